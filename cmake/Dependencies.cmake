@@ -1,0 +1,26 @@
+# Every outside library comes from a Debian package (scripts/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+
+# Debian's BulletConfig.cmake is broken; pkg-config works.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET libcrypto)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0 libplist++-2.0)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+
+if(CRASHCAR_TESTS OR CRASHCAR_BENCH)
+  find_package(GTest REQUIRED)
+  # cpp-httplib must be compiled with its own pkg-config flags, or it crashes.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+endif()
+if(CRASHCAR_BENCH)
+  find_package(benchmark REQUIRED)
+  find_package(spdlog QUIET)
+endif()

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree: scripts/build.sh [release|debug|sanitize] [ninja targets...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-release}; shift || true
+case "$kind" in
+  release)  dir=build/release;  flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+  debug)    dir=build/debug;    flags=(-DCMAKE_BUILD_TYPE=Debug) ;;
+  sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRASHCAR_SANITIZE=ON -DCRASHCAR_BENCH=OFF) ;;
+  *) echo "usage: scripts/build.sh [release|debug|sanitize] [targets...]" >&2; exit 2 ;;
+esac
+cd "$root"
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S . -B "$dir" -G Ninja "${flags[@]}"
+fi
+cmake --build "$dir" -- "$@"
