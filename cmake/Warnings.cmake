@@ -1,13 +1,21 @@
 # Warnings are errors for our own code; outside headers are included as system headers.
 function(crashcar_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers)
+    -Wno-missing-field-initializers
+    # GCC 12 reports false -Wrestrict overlaps in std::string concatenation at -O3.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 endfunction()
 
 # Static libraries whose objects register themselves (component types, classes by name) at
 # program start must be linked whole, or the linker drops the registrations.
-function(crashcar_link_whole target)
-  foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+# Every reference to one of them must use the same feature, so all go through here.
+function(crashcar_link_ours target)
+  foreach(lib game sdk engine)
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    else()
+      target_link_libraries(${target} PRIVATE ${lib})
+    endif()
   endforeach()
 endfunction()

@@ -1,0 +1,69 @@
+#pragma once
+// A component: a piece of behaviour or data attached to one GameObject, owned by it.
+// Lifecycle hooks (Awake, OnEnable, OnDisable, OnDestroy) are called by the runtime in the
+// reference order; Behaviour adds the enabled flag and the per-frame hooks.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/TypeInfo.h"
+
+namespace engine {
+
+class Transform;
+struct Collision;
+class Collider;
+
+enum class SendMessageOptions { RequireReceiver, DontRequireReceiver };
+
+class Component : public Object {
+public:
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    const std::string& name() const override;
+    void SetName(std::string name) override;
+    const TypeInfo& type() const { return *type_; }
+
+    // Shortcuts to the owning object's lookups.
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    void SendMessage(std::string_view method, const MessageArg& arg = {},
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
+    void SendMessageUpwards(std::string_view method, const MessageArg& arg = {},
+                            SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
+
+    // Lifecycle. Awake runs once when the object is first active (or at creation if it is);
+    // OnEnable/OnDisable follow the component being enabled and active in the hierarchy;
+    // OnDestroy runs when destroyed, if Awake ran.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Whether the component takes part (Behaviours can be disabled; other components cannot).
+    virtual bool enabledSelf() const { return true; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    GameObject* gameObject_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    bool awoken_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+};
+
+}  // namespace engine

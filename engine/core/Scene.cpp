@@ -1,0 +1,20 @@
+#include "engine/core/Scene.h"
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+Scene::Scene(std::string name) { name_ = std::move(name); }
+
+Scene::~Scene() {
+    while (!roots_.empty()) roots_.pop_back();
+}
+
+std::vector<GameObject*> Scene::GetRootGameObjects() const {
+    std::vector<GameObject*> out;
+    out.reserve(roots_.size());
+    for (auto& r : roots_) out.push_back(r.get());
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#include "engine/core/Trace.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "engine/core/Time.h"
+
+namespace engine {
+namespace {
+struct TraceState {
+    std::mutex mutex;
+    std::FILE* file = nullptr;
+    bool capture = false;
+    std::vector<nlohmann::json> captured;
+    std::map<std::string, long, std::less<>> counts;
+    long lines = 0;
+};
+TraceState& state() {
+    static TraceState s;
+    return s;
+}
+// Times are rounded to microseconds so that traces compare as text across runs.
+double Round6(double v) { return static_cast<double>(static_cast<long long>(v * 1e6 + (v >= 0 ? 0.5 : -0.5))) / 1e6; }
+}  // namespace
+
+bool Trace::Open(const std::string& path, std::string* error) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.file = std::fopen(path.c_str(), "w");
+    s.counts.clear();
+    s.lines = 0;
+    if (!s.file) {
+        if (error) *error = "cannot write trace file '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+bool Trace::enabled() {
+    auto& s = state();
+    return s.file != nullptr || s.capture;
+}
+
+void Trace::Write(std::string_view type, nlohmann::json fields) {
+    auto& s = state();
+    if (!s.file && !s.capture) return;
+    const auto& t = detail::timeState();
+    nlohmann::ordered_json line;
+    line["frame"] = t.frameCount;
+    line["real"] = Round6(t.realtime);
+    line["game"] = Round6(t.inFixedStep ? t.fixedTime : t.time);
+    line["type"] = type;
+    if (fields.is_object()) {
+        for (auto& [k, v] : fields.items()) line[k] = v;
+    }
+    std::lock_guard lock(s.mutex);
+    s.counts[std::string(type)]++;
+    s.lines++;
+    if (s.file) {
+        std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        text.push_back('\n');
+        std::fwrite(text.data(), 1, text.size(), s.file);
+    }
+    if (s.capture) s.captured.push_back(nlohmann::json::parse(line.dump()));
+}
+
+void Trace::Close(nlohmann::json summary) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.file) {
+        const auto& t = detail::timeState();
+        nlohmann::ordered_json line;
+        line["frame"] = t.frameCount;
+        line["real"] = Round6(t.realtime);
+        line["game"] = Round6(t.time);
+        line["type"] = "summary";
+        line["lines"] = s.lines;
+        nlohmann::ordered_json counts = nlohmann::ordered_json::object();
+        for (auto& [k, v] : s.counts) counts[k] = v;
+        line["counts"] = counts;
+        if (summary.is_object()) {
+            for (auto& [k, v] : summary.items()) line[k] = v;
+        }
+        std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        text.push_back('\n');
+        std::fwrite(text.data(), 1, text.size(), s.file);
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+    s.captured.clear();
+    s.capture = false;
+}
+
+void Trace::StartCapture() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.capture = true;
+    s.captured.clear();
+}
+const std::vector<nlohmann::json>& Trace::captured() { return state().captured; }
+void Trace::StopCapture() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.capture = false;
+    s.captured.clear();
+}
+
+}  // namespace engine

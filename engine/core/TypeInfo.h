@@ -1,0 +1,208 @@
+#pragma once
+// What the runtime knows about a component class: its name, how to make one, which frame hooks
+// it overrides (so the frame loop only calls what exists), its declared fields (read by the
+// scene loader, copied by Instantiate, written by the trace) and the methods that can be called
+// by name (messages, animation events, answers of native code).
+//
+// Declare a component type once, in its .cpp:
+//   ENGINE_COMPONENT(CarController) {
+//       type.Field("maxMotorTorque", &CarController::maxMotorTorque);
+//       type.Method("OnShowAnimationFinished", &CarController::OnShowAnimationFinished);
+//   }
+// Field value types are those with an engine::FieldCodec (engine/data/FieldCodec.h).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+class Object;
+class Component;
+class Behaviour;
+class GameObject;
+
+// Argument of a message sent by name.
+using MessageArg = std::variant<std::monostate, bool, int, float, std::string, Object*>;
+
+// Original → copy, for the objects and components of a hierarchy being instantiated.
+using CloneMap = std::unordered_map<const Object*, Object*>;
+
+// Context of reading one scene or template file: references are resolved after every object
+// of the file exists, and errors name the file, the object path and the field.
+class LoadContext;
+
+enum HookFlags : std::uint32_t {
+    kHookFixedUpdate = 1u << 0,
+    kHookUpdate = 1u << 1,
+    kHookLateUpdate = 1u << 2,
+};
+
+// One declared field. The functions take the address of the owning component (or struct).
+struct FieldInfo {
+    std::string name;
+    std::function<void(const void* src, void* dst, const CloneMap& map)> copy;
+    // Returns false (with the reason in `error`) when the value does not fit the field.
+    std::function<bool(void* dst, const nlohmann::json& value, LoadContext& ctx, std::string& error)> read;
+    std::function<nlohmann::json(const void* src)> write;
+};
+
+struct MethodInfo {
+    std::string name;
+    // Calls the method; returns false when the argument does not fit its parameter.
+    std::function<bool(Component& target, const MessageArg& arg)> invoke;
+};
+
+class TypeInfo {
+public:
+    const std::string& name() const { return name_; }
+    std::type_index cppType() const { return cppType_; }
+    std::uint32_t hooks() const { return hooks_; }
+    // Declared fields, inherited ones included.
+    const std::vector<FieldInfo>& fields() const;
+    const FieldInfo* FindField(std::string_view name) const;
+    const MethodInfo* FindMethod(std::string_view name) const;
+    // Creates a detached component of this type; null when the type cannot be made from data.
+    std::unique_ptr<Component> Create() const { return factory_ ? factory_() : nullptr; }
+    bool creatable() const { return static_cast<bool>(factory_); }
+
+    // All declared types by name (the names scene files use).
+    static const TypeInfo* Find(std::string_view name);
+    static std::vector<const TypeInfo*> All();
+
+    // Registration API, used inside ENGINE_COMPONENT bodies (see FieldCodec.h for Field).
+    template <class T, class V>
+    TypeInfo& Field(std::string name, V T::*member);
+    template <class T>
+    TypeInfo& Method(std::string name, void (T::*method)());
+    template <class T, class A>
+    TypeInfo& Method(std::string name, void (T::*method)(A));
+    TypeInfo& AddField(FieldInfo f);
+    TypeInfo& AddMethod(MethodInfo m);
+    // Methods and fields of a base class declared elsewhere are found through its TypeInfo.
+    TypeInfo& Inherit(const TypeInfo& base);
+
+    template <class T>
+    static TypeInfo& Of();
+
+private:
+    TypeInfo(std::string name, std::type_index t) : name_(std::move(name)), cppType_(t) {}
+    static void RegisterName(TypeInfo* info);
+    std::string name_;
+    std::type_index cppType_;
+    std::uint32_t hooks_ = 0;
+    std::function<std::unique_ptr<Component>()> factory_;
+    std::vector<FieldInfo> fields_;
+    std::vector<MethodInfo> methods_;
+    std::vector<const TypeInfo*> bases_;
+    mutable std::unique_ptr<std::vector<FieldInfo>> merged_;
+    template <class T>
+    friend struct TypeRegistrar;
+};
+
+namespace detail {
+std::string DemangledName(const std::type_info& t);
+
+template <class T>
+constexpr std::uint32_t HooksOf() {
+    std::uint32_t h = 0;
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        // A hook counts as overridden when its member pointer names a class below Behaviour,
+        // or when it cannot be looked at from here (non-public override): call it to be safe.
+        if constexpr (requires { &T::FixedUpdate; }) {
+            if (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>) h |= kHookFixedUpdate;
+        } else {
+            h |= kHookFixedUpdate;
+        }
+        if constexpr (requires { &T::Update; }) {
+            if (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) h |= kHookUpdate;
+        } else {
+            h |= kHookUpdate;
+        }
+        if constexpr (requires { &T::LateUpdate; }) {
+            if (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) h |= kHookLateUpdate;
+        } else {
+            h |= kHookLateUpdate;
+        }
+    }
+    return h;
+}
+}  // namespace detail
+
+template <class T>
+TypeInfo& TypeInfo::Of() {
+    static TypeInfo* info = [] {
+        auto* t = new TypeInfo(detail::DemangledName(typeid(T)), std::type_index(typeid(T)));
+        t->hooks_ = detail::HooksOf<T>();
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+            t->factory_ = [] { return std::unique_ptr<Component>(new T()); };
+        }
+        return t;
+    }();
+    return *info;
+}
+
+// Registers T under its name at program start.
+template <class T>
+struct TypeRegistrar {
+    TypeRegistrar(std::string_view name, void (*declare)(TypeInfo&)) {
+        TypeInfo& t = TypeInfo::Of<T>();
+        t.name_ = std::string(name);
+        if (declare) declare(t);
+        TypeInfo::RegisterName(&t);
+    }
+};
+
+template <class T>
+TypeInfo& TypeInfo::Method(std::string name, void (T::*method)()) {
+    return AddMethod({std::move(name), [method](Component& c, const MessageArg&) {
+                          (static_cast<T&>(c).*method)();
+                          return true;
+                      }});
+}
+
+template <class T, class A>
+TypeInfo& TypeInfo::Method(std::string name, void (T::*method)(A)) {
+    using Arg = std::remove_cvref_t<A>;
+    return AddMethod({std::move(name), [method](Component& c, const MessageArg& arg) {
+                          if (const Arg* v = std::get_if<Arg>(&arg)) {
+                              (static_cast<T&>(c).*method)(*v);
+                              return true;
+                          }
+                          if constexpr (std::is_same_v<Arg, float>) {
+                              if (const int* i = std::get_if<int>(&arg)) {
+                                  (static_cast<T&>(c).*method)(static_cast<float>(*i));
+                                  return true;
+                              }
+                          }
+                          if constexpr (std::is_default_constructible_v<Arg>) {
+                              if (std::holds_alternative<std::monostate>(arg)) {
+                                  (static_cast<T&>(c).*method)(Arg{});
+                                  return true;
+                              }
+                          }
+                          return false;
+                      }});
+}
+
+}  // namespace engine
+
+#define ENGINE_CONCAT_INNER(a, b) a##b
+#define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
+
+// Declares component type T under the name NAME (a string) with the body declaring its fields.
+#define ENGINE_COMPONENT_NAMED(T, NAME)                                                        \
+    static void ENGINE_CONCAT(engine_declare_, __LINE__)(::engine::TypeInfo & type);           \
+    static const ::engine::TypeRegistrar<T> ENGINE_CONCAT(engine_registrar_, __LINE__){        \
+        NAME, &ENGINE_CONCAT(engine_declare_, __LINE__)};                                      \
+    static void ENGINE_CONCAT(engine_declare_, __LINE__)([[maybe_unused]] ::engine::TypeInfo & type)
+
+#define ENGINE_COMPONENT(T) ENGINE_COMPONENT_NAMED(T, #T)

@@ -1,0 +1,320 @@
+#pragma once
+// How declared fields are read from scene files, written to the trace and copied by
+// Instantiate. A value type V is a field type when FieldCodec<V> exists with
+//   static bool Read(const nlohmann::json&, V&, LoadContext&, std::string& error);
+//   static nlohmann::json Write(const V&);
+//   static void Copy(const V& src, V& dst, const CloneMap&);
+// Built in: bool, integers, float, double, std::string, enums (as integers), the math types
+// (arrays of numbers), Ref<T> (a path to an object in the same file, or {"template": name}
+// for a template), std::vector of any field type, and plain structs declared with
+// ENGINE_STRUCT. Other modules add codecs for their asset types (meshes, materials...).
+
+#include <array>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/core/math/Math.h"
+
+namespace engine {
+
+// The state of reading one file; implemented by the scene loader.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    // The object at `path` in the file being read ("Root/Child"; "" or "." is the file's root
+    // object for templates). Null when there is none.
+    virtual GameObject* FindObject(const std::string& path) = 0;
+    // The root object of the named template (loaded on first use). Null with `error` set.
+    virtual GameObject* FindTemplate(const std::string& name, std::string& error) = 0;
+    // Runs `fixup` once every object of the file exists (references are resolved then).
+    virtual void Defer(std::function<bool(std::string& error)> fixup) = 0;
+    // The content directory, for codecs that load files (textures, meshes).
+    virtual std::string ContentPath(const std::string& relative) const = 0;
+};
+
+template <class V, class Enable = void>
+struct FieldCodec;
+
+// Plain data: bool, numbers, text.
+template <class V>
+struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_same_v<V, std::string>>> {
+    static bool Read(const nlohmann::json& j, V& v, LoadContext&, std::string& error) {
+        if constexpr (std::is_same_v<V, bool>) {
+            if (!j.is_boolean()) return error = "expected true or false", false;
+            v = j.get<bool>();
+        } else if constexpr (std::is_same_v<V, std::string>) {
+            if (!j.is_string()) return error = "expected a text", false;
+            v = j.get<std::string>();
+        } else if constexpr (std::is_integral_v<V>) {
+            if (!j.is_number_integer()) return error = "expected a whole number", false;
+            v = j.get<V>();
+        } else {
+            if (!j.is_number()) return error = "expected a number", false;
+            v = j.get<V>();
+        }
+        return true;
+    }
+    static nlohmann::json Write(const V& v) { return v; }
+    static void Copy(const V& s, V& d, const CloneMap&) { d = s; }
+};
+
+template <class V>
+struct FieldCodec<V, std::enable_if_t<std::is_enum_v<V>>> {
+    static bool Read(const nlohmann::json& j, V& v, LoadContext&, std::string& error) {
+        if (!j.is_number_integer()) return error = "expected a whole number (enumeration value)", false;
+        v = static_cast<V>(j.get<std::underlying_type_t<V>>());
+        return true;
+    }
+    static nlohmann::json Write(const V& v) { return static_cast<std::underlying_type_t<V>>(v); }
+    static void Copy(const V& s, V& d, const CloneMap&) { d = s; }
+};
+
+namespace detail {
+template <size_t N>
+bool ReadFloats(const nlohmann::json& j, std::array<float, N>& out, std::string& error) {
+    if (!j.is_array() || j.size() != N) return error = "expected an array of " + std::to_string(N) + " numbers", false;
+    for (size_t i = 0; i < N; ++i) {
+        if (!j[i].is_number()) return error = "expected an array of " + std::to_string(N) + " numbers", false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+template <class V, size_t N>
+struct FloatsCodec {
+    static bool Read(const nlohmann::json& j, V& v, LoadContext&, std::string& error) {
+        std::array<float, N> f{};
+        if constexpr (std::is_same_v<V, Color>) {
+            // Colours may omit alpha, or be written "#RRGGBB[AA]".
+            if (j.is_string()) {
+                if (!ColorUtility::TryParseHtmlString(j.get<std::string>(), v)) return error = "not a colour", false;
+                return true;
+            }
+            if (j.is_array() && j.size() == 3) {
+                std::array<float, 3> rgb{};
+                if (!ReadFloats<3>(j, rgb, error)) return false;
+                v = Color(rgb[0], rgb[1], rgb[2], 1.f);
+                return true;
+            }
+        }
+        if (!ReadFloats<N>(j, f, error)) return false;
+        if constexpr (N == 2) v = V(f[0], f[1]);
+        if constexpr (N == 3) v = V(f[0], f[1], f[2]);
+        if constexpr (N == 4) v = V(f[0], f[1], f[2], f[3]);
+        return true;
+    }
+    static void Copy(const V& s, V& d, const CloneMap&) { d = s; }
+};
+}  // namespace detail
+
+template <>
+struct FieldCodec<Vector2> : detail::FloatsCodec<Vector2, 2> {
+    static nlohmann::json Write(const Vector2& v) { return {v.x, v.y}; }
+};
+template <>
+struct FieldCodec<Vector3> : detail::FloatsCodec<Vector3, 3> {
+    static nlohmann::json Write(const Vector3& v) { return {v.x, v.y, v.z}; }
+};
+template <>
+struct FieldCodec<Vector4> : detail::FloatsCodec<Vector4, 4> {
+    static nlohmann::json Write(const Vector4& v) { return {v.x, v.y, v.z, v.w}; }
+};
+template <>
+struct FieldCodec<Color> : detail::FloatsCodec<Color, 4> {
+    static nlohmann::json Write(const Color& v) { return {v.r, v.g, v.b, v.a}; }
+};
+// Rotations are written as Euler angles in degrees.
+template <>
+struct FieldCodec<Quaternion> {
+    static bool Read(const nlohmann::json& j, Quaternion& q, LoadContext&, std::string& error) {
+        std::array<float, 3> e{};
+        if (!detail::ReadFloats<3>(j, e, error)) return false;
+        q = Quaternion::Euler(e[0], e[1], e[2]);
+        return true;
+    }
+    static nlohmann::json Write(const Quaternion& q) {
+        Vector3 e = q.eulerAngles();
+        return {e.x, e.y, e.z};
+    }
+    static void Copy(const Quaternion& s, Quaternion& d, const CloneMap&) { d = s; }
+};
+
+// References: a path to an object of the same file, or {"template": name}; null for none.
+// A component reference names the object that holds it (the first component of the type).
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static bool Read(const nlohmann::json& j, Ref<T>& ref, LoadContext& ctx, std::string& error) {
+        ref = nullptr;
+        if (j.is_null()) return true;
+        GameObject* target = nullptr;
+        if (j.is_object() && j.contains("template") && j["template"].is_string()) {
+            target = ctx.FindTemplate(j["template"].get<std::string>(), error);
+            if (!target) return false;
+            return Resolve(target, ref, error);
+        }
+        if (!j.is_string()) return error = "expected a path to an object, {\"template\": name} or null", false;
+        std::string path = j.get<std::string>();
+        Ref<T>* slot = &ref;
+        ctx.Defer([slot, path, &ctx](std::string& err) {
+            GameObject* o = ctx.FindObject(path);
+            if (!o) return err = "no object at path '" + path + "'", false;
+            return Resolve(o, *slot, err);
+        });
+        return true;
+    }
+    static bool Resolve(GameObject* o, Ref<T>& ref, std::string& error) {
+        if constexpr (std::is_same_v<T, GameObject> || std::is_same_v<T, Object>) {
+            ref = o;
+        } else if constexpr (std::is_same_v<T, Transform>) {
+            ref = o->transform();
+        } else {
+            T* c = o->GetComponent<T>();
+            if (!c) return error = "object '" + o->name() + "' has no component of the referenced type", false;
+            ref = c;
+        }
+        return true;
+    }
+    static nlohmann::json Write(const Ref<T>& ref) {
+        T* t = ref.get();
+        if (!t) return nullptr;
+        return t->name();
+    }
+    static void Copy(const Ref<T>& s, Ref<T>& d, const CloneMap& map) {
+        T* t = s.get();
+        if (t) {
+            auto it = map.find(static_cast<const Object*>(t));
+            if (it != map.end()) {
+                d = Ref<T>(static_cast<T*>(it->second));
+                return;
+            }
+        }
+        d = s;
+    }
+};
+
+template <class V>
+struct FieldCodec<std::vector<V>> {
+    static bool Read(const nlohmann::json& j, std::vector<V>& v, LoadContext& ctx, std::string& error) {
+        if (!j.is_array()) return error = "expected an array", false;
+        // Elements may be referred to by deferred fix-ups: size the vector once, never move it.
+        v.clear();
+        v.resize(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (!FieldCodec<V>::Read(j[i], v[i], ctx, error)) {
+                error = "[" + std::to_string(i) + "]: " + error;
+                return false;
+            }
+        }
+        return true;
+    }
+    static nlohmann::json Write(const std::vector<V>& v) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& e : v) out.push_back(FieldCodec<V>::Write(e));
+        return out;
+    }
+    static void Copy(const std::vector<V>& s, std::vector<V>& d, const CloneMap& map) {
+        d.clear();
+        d.resize(s.size());
+        for (size_t i = 0; i < s.size(); ++i) FieldCodec<V>::Copy(s[i], d[i], map);
+    }
+};
+
+// Plain structs with declared fields (ENGINE_STRUCT).
+class StructInfo {
+public:
+    template <class S, class V>
+    StructInfo& Field(std::string name, V S::*member);
+    const std::vector<FieldInfo>& fields() const { return fields_; }
+    template <class S>
+    static StructInfo& Of() {
+        static StructInfo info;
+        return info;
+    }
+
+private:
+    std::vector<FieldInfo> fields_;
+};
+
+template <class S>
+struct IsDeclaredStruct : std::false_type {};
+
+namespace detail {
+bool ReadFields(const std::vector<FieldInfo>& fields, void* target, const nlohmann::json& j, LoadContext& ctx,
+                std::string& error);
+nlohmann::json WriteFields(const std::vector<FieldInfo>& fields, const void* source);
+inline void CopyFields(const std::vector<FieldInfo>& fields, const void* s, void* d, const CloneMap& map) {
+    for (auto& f : fields) f.copy(s, d, map);
+}
+
+template <class Owner, class V>
+FieldInfo MakeField(std::string name, V Owner::*member) {
+    auto cast = [](void* p) -> Owner* {
+        if constexpr (std::is_base_of_v<Component, Owner>)
+            return static_cast<Owner*>(static_cast<Component*>(p));
+        else
+            return static_cast<Owner*>(p);
+    };
+    auto ccast = [](const void* p) -> const Owner* {
+        if constexpr (std::is_base_of_v<Component, Owner>)
+            return static_cast<const Owner*>(static_cast<const Component*>(p));
+        else
+            return static_cast<const Owner*>(p);
+    };
+    FieldInfo f;
+    f.name = std::move(name);
+    f.copy = [member, ccast, cast](const void* s, void* d, const CloneMap& map) {
+        FieldCodec<V>::Copy(ccast(s)->*member, cast(d)->*member, map);
+    };
+    f.read = [member, cast](void* d, const nlohmann::json& j, LoadContext& ctx, std::string& error) {
+        return FieldCodec<V>::Read(j, cast(d)->*member, ctx, error);
+    };
+    f.write = [member, ccast](const void* s) { return FieldCodec<V>::Write(ccast(s)->*member); };
+    return f;
+}
+}  // namespace detail
+
+template <class S>
+struct FieldCodec<S, std::enable_if_t<IsDeclaredStruct<S>::value>> {
+    static bool Read(const nlohmann::json& j, S& v, LoadContext& ctx, std::string& error) {
+        if (!j.is_object()) return error = "expected an object", false;
+        return detail::ReadFields(StructInfo::Of<S>().fields(), &v, j, ctx, error);
+    }
+    static nlohmann::json Write(const S& v) { return detail::WriteFields(StructInfo::Of<S>().fields(), &v); }
+    static void Copy(const S& s, S& d, const CloneMap& map) {
+        detail::CopyFields(StructInfo::Of<S>().fields(), &s, &d, map);
+    }
+};
+
+template <class S, class V>
+StructInfo& StructInfo::Field(std::string name, V S::*member) {
+    fields_.push_back(detail::MakeField<S, V>(std::move(name), member));
+    return *this;
+}
+
+template <class T, class V>
+TypeInfo& TypeInfo::Field(std::string name, V T::*member) {
+    return AddField(detail::MakeField<T, V>(std::move(name), member));
+}
+
+}  // namespace engine
+
+// Declares the fields of a plain struct used as a field type (or inside lists):
+//   ENGINE_STRUCT_DECLARE(CarData::ObjectPart);                // in a header, at global scope
+//   ENGINE_STRUCT(CarData::ObjectPart) { s.Field("mesh", &CarData::ObjectPart::mesh); }  // in a .cpp
+#define ENGINE_STRUCT_DECLARE(S) \
+    template <>                  \
+    struct engine::IsDeclaredStruct<S> : std::true_type {}
+
+#define ENGINE_STRUCT(S)                                                                         \
+    static void ENGINE_CONCAT(engine_declare_struct_, __LINE__)(::engine::StructInfo & s);       \
+    static const bool ENGINE_CONCAT(engine_struct_registrar_, __LINE__) = [] {                   \
+        ENGINE_CONCAT(engine_declare_struct_, __LINE__)(::engine::StructInfo::Of<S>());          \
+        return true;                                                                             \
+    }();                                                                                         \
+    static void ENGINE_CONCAT(engine_declare_struct_, __LINE__)([[maybe_unused]] ::engine::StructInfo & s)

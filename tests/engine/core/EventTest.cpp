@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+
+using namespace engine;
+
+namespace {
+std::vector<std::string> g_calls;
+void FreeA(int v) { g_calls.push_back("A" + std::to_string(v)); }
+void FreeB(int v) { g_calls.push_back("B" + std::to_string(v)); }
+
+struct Listener {
+    std::string id;
+    void On(int v) { g_calls.push_back(id + std::to_string(v)); }
+};
+struct ListenerComponent : Behaviour {
+    void On(int v) { g_calls.push_back("C" + std::to_string(v)); }
+};
+using V = std::vector<std::string>;
+}  // namespace
+
+TEST(Event, OrderAndRemovalOfTheLastMatch) {
+    g_calls.clear();
+    Event<int> e;
+    e += FreeA;
+    e += FreeB;
+    e += FreeA;
+    e(1);
+    EXPECT_EQ(g_calls, (V{"A1", "B1", "A1"}));
+    e -= FreeA;  // removes the last A only
+    g_calls.clear();
+    e(2);
+    EXPECT_EQ(g_calls, (V{"A2", "B2"}));
+    e -= FreeA;
+    e -= FreeA;  // not subscribed any more: no change
+    g_calls.clear();
+    e(3);
+    EXPECT_EQ(g_calls, (V{"B3"}));
+}
+
+TEST(Event, MemberFunctionsMatchByObjectAndMethod) {
+    g_calls.clear();
+    Listener x{"x"}, y{"y"};
+    Event<int> e;
+    e.Add(&x, &Listener::On);
+    e.Add(&y, &Listener::On);
+    e.Remove(&x, &Listener::On);
+    e(4);
+    EXPECT_EQ(g_calls, (V{"y4"}));
+}
+
+TEST(Event, ChangesDuringARaiseApplyToTheNextRaise) {
+    g_calls.clear();
+    Event<int> e;
+    Subscription later;
+    Subscription self = e.Add([&](int v) {
+        g_calls.push_back("self" + std::to_string(v));
+        e.Remove(self);                                                       // unsubscribes itself
+        e.Remove(later);                                                      // and one further down
+        e.Add([](int w) { g_calls.push_back("added" + std::to_string(w)); });  // and adds one
+    });
+    later = e.Add([](int v) { g_calls.push_back("later" + std::to_string(v)); });
+    e(1);
+    EXPECT_EQ(g_calls, (V{"self1", "later1"}));
+    g_calls.clear();
+    e(2);
+    EXPECT_EQ(g_calls, (V{"added2"}));
+}
+
+TEST(Event, DestroyedComponentIsSkipped) {
+    Runtime rt;
+    g_calls.clear();
+    auto* c = GameObject::Create("l")->AddComponent<ListenerComponent>();
+    Event<int> e;
+    e.Add(c, &ListenerComponent::On);
+    e(1);
+    Object::DestroyImmediate(c->gameObject());
+    e(2);  // the subscription is still listed but its target is gone
+    EXPECT_EQ(g_calls, (V{"C1"}));
+    EXPECT_EQ(e.size(), 1u);
+}

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "tests/engine/core/Recorder.h"
+
+using namespace engine;
+using enginetest::Log;
+using enginetest::Recorder;
+using V = std::vector<std::string>;
+
+namespace {
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { Log().clear(); }
+    Runtime rt;
+};
+
+Recorder* AddRecorder(GameObject* go, const std::string& tag) {
+    // Tag before Awake: the object is created inactive so that AddComponent runs no hooks.
+    go->SetActive(false);
+    auto* r = go->AddComponent<Recorder>();
+    r->tag = tag;
+    return r;
+}
+}  // namespace
+
+TEST_F(LifecycleTest, FirstFrameOrder) {
+    auto* go = GameObject::Create("a");
+    AddRecorder(go, "a");
+    go->SetActive(true);
+    EXPECT_EQ(Log(), (V{"a.Awake", "a.OnEnable"}));
+    Log().clear();
+    rt.Frame();  // 1/60 s: no fixed step yet (0.02 s)
+    EXPECT_EQ(Log(), (V{"a.Start", "a.Update", "a.LateUpdate"}));
+    Log().clear();
+    rt.Frame();  // 2/60 s: one fixed step
+    EXPECT_EQ(Log(), (V{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, AwakeAndEnableInterleavePerComponentParentFirst) {
+    auto* parent = GameObject::Create("p");
+    parent->SetActive(false);
+    auto* child = GameObject::Create("c", parent->transform());
+    AddRecorder(parent, "p1");
+    AddRecorder(parent, "p2");
+    child->SetActive(true);  // still inactive in hierarchy: no hooks
+    auto* c = child->AddComponent<Recorder>();
+    c->tag = "c";
+    EXPECT_TRUE(Log().empty());
+    parent->SetActive(true);
+    EXPECT_EQ(Log(), (V{"p1.Awake", "p1.OnEnable", "p2.Awake", "p2.OnEnable", "c.Awake", "c.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DisabledBehaviourGetsAwakeButNotEnableOrStart) {
+    auto* go = GameObject::Create("a");
+    auto* r = AddRecorder(go, "a");
+    r->SetEnabled(false);
+    go->SetActive(true);
+    rt.Frames(3);
+    EXPECT_EQ(Log(), (V{"a.Awake"}));
+    r->SetEnabled(true);
+    rt.Frame();
+    EXPECT_EQ(Log(), (V{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ObjectCreatedInUpdateStartsNextFrame) {
+    auto* spawner = GameObject::Create("s");
+    auto* r = AddRecorder(spawner, "s");
+    bool spawned = false;
+    r->onHook = [&](Recorder&, const std::string& hook) {
+        if (hook == "Update" && !spawned) {
+            spawned = true;
+            auto* go = GameObject::Create("n");
+            AddRecorder(go, "n");
+            go->SetActive(true);
+        }
+    };
+    spawner->SetActive(true);
+    Log().clear();
+    rt.Frame();
+    EXPECT_EQ(Log(), (V{"s.Start", "s.Update", "n.Awake", "n.OnEnable", "s.LateUpdate"}));
+    Log().clear();
+    rt.Frame();
+    EXPECT_EQ(enginetest::Only("Start"), (V{"n.Start"}));
+    EXPECT_EQ(enginetest::Only("Update"), (V{"s.Update", "n.Update"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrameAndHandlesReadEmpty) {
+    auto* a = GameObject::Create("a");
+    AddRecorder(a, "a");
+    auto* b = GameObject::Create("b", a->transform());  // inactive in hierarchy under a
+    b->AddComponent<Recorder>()->tag = "b";
+    a->SetActive(true);
+    Ref<GameObject> ra(a), rb(b);
+    Ref<Recorder> rrec(b->GetComponent<Recorder>());
+    rt.Frame();
+    Log().clear();
+    a->GetComponent<Recorder>()->onHook = [&](Recorder& self, const std::string& hook) {
+        if (hook == "Update") Object::Destroy(self.gameObject());
+    };
+    rt.Frame();
+    // Both Updates and LateUpdates ran: destruction waits for the end of the frame.
+    EXPECT_EQ(Log(), (V{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate",
+                        "a.OnDisable", "b.OnDisable", "a.OnDestroy", "b.OnDestroy"}));
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(rb);
+    EXPECT_FALSE(rrec);
+    EXPECT_EQ(ra.get(), nullptr);
+    Log().clear();
+    rt.Frames(3);
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(LifecycleTest, DestroyWithDelayUsesGameTime) {
+    auto* a = GameObject::Create("a");
+    Ref<GameObject> ra(a);
+    Object::Destroy(a, 0.5f);
+    Time::SetTimeScale(0.5f);
+    rt.RunFor(0.9);  // 0.45 s of game time
+    EXPECT_TRUE(ra);
+    rt.RunFor(0.2);
+    EXPECT_FALSE(ra);
+}
+
+TEST_F(LifecycleTest, DeactivationCallsDisableOnSubtreeAndOnDestroyOnlyAfterAwake) {
+    auto* a = GameObject::Create("a");
+    auto* never = GameObject::Create("never");
+    AddRecorder(a, "a");
+    AddRecorder(never, "never");  // stays inactive: never awoken
+    a->SetActive(true);
+    a->SetActive(false);
+    Object::Destroy(a);
+    Object::Destroy(never);
+    rt.Frame();
+    EXPECT_EQ(Log(), (V{"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, DestroyComponentOnlyRemovesThatComponent) {
+    auto* a = GameObject::Create("a");
+    auto* r1 = AddRecorder(a, "r1");
+    AddRecorder(a, "r2");
+    a->SetActive(true);
+    Object::Destroy(r1);
+    rt.Frame();  // r1 still updates in the frame it was destroyed in
+    EXPECT_EQ(enginetest::Only("Update"), (V{"r1.Update", "r2.Update"}));
+    EXPECT_EQ(a->GetComponents<Recorder>().size(), 1u);
+    EXPECT_EQ(enginetest::Only("OnDestroy"), (V{"r1.OnDestroy"}));
+    Log().clear();
+    rt.Frame();
+    EXPECT_EQ(enginetest::Only("Update"), (V{"r2.Update"}));
+}
+
+TEST_F(LifecycleTest, DisablingDuringUpdateSkipsLaterHooksSafely) {
+    // r1 disables r2 and destroys r3 immediately-deferred in the same Update pass.
+    auto* go = GameObject::Create("x");
+    auto* r1 = AddRecorder(go, "r1");
+    auto* r2 = AddRecorder(go, "r2");
+    auto* r3 = AddRecorder(go, "r3");
+    go->SetActive(true);
+    rt.Frame();
+    Log().clear();
+    r1->onHook = [&](Recorder&, const std::string& hook) {
+        if (hook == "Update") {
+            r2->SetEnabled(false);
+            Object::DestroyImmediate(r3);
+        }
+    };
+    rt.Frame();
+    EXPECT_EQ(enginetest::Only("Update"), (V{"r1.Update"}));
+    EXPECT_EQ(enginetest::Only("LateUpdate"), (V{"r1.LateUpdate"}));
+    EXPECT_EQ(go->GetComponents<Recorder>().size(), 2u);
+}
+
+TEST_F(LifecycleTest, FindAndComponentLookups) {
+    auto* root = GameObject::Create("Root");
+    auto* mid = GameObject::Create("Mid", root->transform());
+    auto* leaf = GameObject::Create("Leaf", mid->transform());
+    auto* rec = leaf->AddComponent<Recorder>();
+    EXPECT_EQ(GameObject::Find("Leaf"), leaf);
+    EXPECT_EQ(GameObject::Find("Root/Mid/Leaf"), leaf);
+    EXPECT_EQ(GameObject::Find("/Root/Mid"), mid);
+    EXPECT_EQ(root->transform()->Find("Mid/Leaf"), leaf->transform());
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(), rec);
+    EXPECT_EQ(leaf->GetComponentInParent<Transform>(), leaf->transform());
+    mid->SetActive(false);
+    EXPECT_EQ(GameObject::Find("Leaf"), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(true), rec);
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    EXPECT_TRUE(leaf->activeSelf());
+}
+
+TEST_F(LifecycleTest, ReparentUnderInactiveParentDisables) {
+    auto* off = GameObject::Create("off");
+    off->SetActive(false);
+    auto* a = GameObject::Create("a");
+    AddRecorder(a, "a");
+    a->SetActive(true);
+    a->transform()->SetParent(off->transform());
+    EXPECT_FALSE(a->activeInHierarchy());
+    a->transform()->SetParent(nullptr);
+    EXPECT_TRUE(a->activeInHierarchy());
+    EXPECT_EQ(Log(), (V{"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnEnable"}));
+}
+
+TEST(RuntimeTeardown, SecondRuntimeStartsClean) {
+    Log().clear();
+    {
+        Runtime rt;
+        auto* a = GameObject::Create("a");
+        a->SetActive(false);
+        a->AddComponent<Recorder>()->tag = "a";
+        a->SetActive(true);
+        Time::SetTimeScale(0.3f);
+        rt.Frames(5);
+    }
+    EXPECT_EQ(enginetest::Only("OnDestroy"), (V{"a.OnDestroy"}));
+    Runtime rt2;
+    EXPECT_EQ(Time::frameCount(), 0);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
+    EXPECT_EQ(GameObject::Find("a"), nullptr);
+}

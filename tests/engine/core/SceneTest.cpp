@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
+
+using namespace engine;
+
+namespace {
+// A loader that makes one root object named after the scene.
+void InstallFakeLoader() {
+    SceneManager::SetLoader(
+        [](std::string_view name, Scene& scene, std::string* error) {
+            if (name == "broken") {
+                *error = "broken.json: bad";
+                return false;
+            }
+            GameObject::CreateUnactivated(std::string(name) + "-root", nullptr, &scene);
+            return true;
+        },
+        [](std::string_view name) { return name != "missing"; });
+}
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallFakeLoader();
+        ASSERT_NE(SceneManager::LoadSceneNow("main"), nullptr);
+    }
+    Runtime rt;
+};
+}  // namespace
+
+TEST_F(SceneTest, SingleLoadReplacesScenesButKeepsDontDestroyObjects) {
+    auto* kept = GameObject::Create("kept");
+    SceneManager::DontDestroyOnLoad(kept);
+    Ref<GameObject> oldRoot(GameObject::Find("main-root"));
+    ASSERT_TRUE(oldRoot);
+    EXPECT_TRUE(SceneManager::LoadScene("next"));
+    EXPECT_TRUE(oldRoot);  // takes effect at the start of the next frame
+    rt.Frame();
+    EXPECT_FALSE(oldRoot);
+    EXPECT_NE(GameObject::Find("next-root"), nullptr);
+    EXPECT_EQ(GameObject::Find("kept"), kept);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "next");
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
+}
+
+TEST_F(SceneTest, UnknownAndBrokenScenesAreRefused) {
+    EXPECT_FALSE(SceneManager::LoadScene("missing"));
+    EXPECT_EQ(SceneManager::LoadSceneAsync("missing"), nullptr);
+    std::string error;
+    EXPECT_EQ(SceneManager::LoadSceneNow("broken", LoadSceneMode::Additive, &error), nullptr);
+    EXPECT_EQ(error, "broken.json: bad");
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
+}
+
+TEST_F(SceneTest, AsyncLoadHoldsAtNinetyPercentAndStallsTheQueue) {
+    Scene* second = SceneManager::LoadSceneNow("second", LoadSceneMode::Additive);
+    ASSERT_NE(second, nullptr);
+    auto load = SceneManager::LoadSceneAsync("extra", LoadSceneMode::Additive);
+    ASSERT_NE(load, nullptr);
+    load->allowSceneActivation = false;
+    auto unload = SceneManager::UnloadSceneAsync(second);
+    ASSERT_NE(unload, nullptr);
+    int completed = 0;
+    load->completed.Add([&](AsyncOperation*) { ++completed; });
+    rt.Frames(5);
+    EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+    EXPECT_FALSE(load->isDone());
+    EXPECT_FALSE(unload->isDone());  // waits behind the held load
+    EXPECT_EQ(GameObject::Find("extra-root"), nullptr);
+    load->allowSceneActivation = true;
+    rt.Frame();
+    EXPECT_TRUE(load->isDone());
+    EXPECT_EQ(completed, 1);
+    EXPECT_NE(GameObject::Find("extra-root"), nullptr);
+    rt.Frame();
+    EXPECT_TRUE(unload->isDone());
+    EXPECT_EQ(GameObject::Find("second-root"), nullptr);
+    EXPECT_NE(GameObject::Find("main-root"), nullptr);
+    EXPECT_EQ(SceneManager::sceneCount(), 2);
+}
+
+TEST_F(SceneTest, LastSceneCannotBeUnloadedAndMovesNeedRoots) {
+    EXPECT_EQ(SceneManager::UnloadSceneAsync(SceneManager::GetActiveScene()), nullptr);
+    Scene* other = SceneManager::CreateScene("other");
+    auto* root = GameObject::Create("r");
+    auto* child = GameObject::Create("c", root->transform());
+    EXPECT_FALSE(SceneManager::MoveGameObjectToScene(child, other));
+    EXPECT_TRUE(SceneManager::MoveGameObjectToScene(root, other));
+    EXPECT_EQ(root->scene(), other);
+    EXPECT_EQ(child->scene(), other);
+    EXPECT_EQ(other->rootCount(), 1);
+}
