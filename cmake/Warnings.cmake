@@ -5,9 +5,12 @@ function(crashcar_warnings target)
 endfunction()
 
 # Static libraries whose objects register themselves (component types, classes by name) at
-# program start must be linked whole, or the linker drops the registrations.
+# program start must be linked whole, or the linker drops the registrations. The target links the
+# libraries as usual; this only makes every occurrence of them whole-archive. (A second, explicit
+# $<LINK_LIBRARY:WHOLE_ARCHIVE,...> item would clash with the plain one, or repeat the archive
+# inside --whole-archive and define everything twice.)
 function(crashcar_link_whole target)
   foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
   endforeach()
 endfunction()
