@@ -1,0 +1,112 @@
+// Costs of the stored settings on the game thread: a read that hits (through the locked static
+// API, against a bare hash-map look-up as the baseline), a write, and the end-of-frame commit of
+// 100 changes to the file.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/storage/Settings.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchStore {
+public:
+    ScratchStore() {
+        std::string pattern = (fs::temp_directory_path() / "crashcar-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        dir_ = pattern;
+    }
+    ~ScratchStore() {
+        engine::Settings::Uninstall();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    const fs::path& dir() const { return dir_; }
+
+private:
+    fs::path dir_;
+};
+
+std::string Numbered(std::string_view prefix, int n) {
+    std::string s(prefix);
+    s += std::to_string(n);
+    return s;
+}
+
+std::vector<std::string> Keys(int count) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) keys.push_back(Numbered("settings.key.", i));
+    return keys;
+}
+
+void BM_BaselineHashMapFind(benchmark::State& state) {
+    const auto keys = Keys(200);
+    std::unordered_map<std::string, int> map;
+    for (size_t i = 0; i < keys.size(); ++i) map[keys[i]] = int(i);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(map.find(keys[i])->second);
+        i = (i + 1) % keys.size();
+    }
+}
+BENCHMARK(BM_BaselineHashMapFind);
+
+void BM_GetIntHit(benchmark::State& state) {
+    ScratchStore scratch;
+    engine::Settings::Install(engine::SettingsStore::OpenInDirectory(scratch.dir()));
+    const auto keys = Keys(200);
+    for (size_t i = 0; i < keys.size(); ++i) engine::Settings::SetInt(keys[i], int(i));
+    engine::Settings::Save();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine::Settings::GetInt(keys[i]));
+        i = (i + 1) % keys.size();
+    }
+}
+BENCHMARK(BM_GetIntHit);
+
+void BM_SetInt(benchmark::State& state) {
+    ScratchStore scratch;
+    engine::Settings::Install(engine::SettingsStore::OpenInDirectory(scratch.dir()));
+    const auto keys = Keys(200);
+    for (const auto& key : keys) engine::Settings::SetInt(key, 0);
+    engine::Settings::Save();
+    size_t i = 0;
+    int value = 0;
+    for (auto _ : state) {
+        engine::Settings::SetInt(keys[i], ++value);
+        i = (i + 1) % keys.size();
+    }
+    engine::Settings::Save();  // outside the timed loop
+}
+BENCHMARK(BM_SetInt);
+
+void BM_Commit100Changes(benchmark::State& state) {
+    ScratchStore scratch;
+    auto store = engine::SettingsStore::OpenInDirectory(scratch.dir());
+    const auto keys = Keys(1000);
+    for (const auto& key : keys) store->SetInt(key, 0);
+    store->Commit();
+    int frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++frame;
+        for (int k = 0; k < 100; ++k) store->SetInt(keys[size_t((frame * 100 + k) % 1000)], frame);
+        state.ResumeTiming();
+        if (!store->Commit()) state.SkipWithError("commit failed");
+    }
+}
+BENCHMARK(BM_Commit100Changes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,493 @@
+#include "engine/storage/SettingsStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A second instance of the game may hold the write lock for a moment; waiting longer than this
+// would stall the frame, so the commit fails, stays queued and is retried next frame.
+constexpr int kBusyTimeoutMs = 20;
+
+// The type check is spelled out: "type IN (...)" builds a temporary index on every row written,
+// which made commits three times slower.
+constexpr const char* kSchema =
+    "CREATE TABLE settings("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type TEXT NOT NULL CHECK (type = 'int' OR type = 'float' OR type = 'text'),"
+    " value_int INTEGER,"
+    " value_real REAL,"
+    " value_text TEXT"
+    ") WITHOUT ROWID;"
+    "PRAGMA user_version = 1;";
+
+void Report(const std::string& message) {
+    std::string line = "settings: " + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::string Quoted(const fs::path& p) {
+    std::string text = "\"";
+    text += p.string();
+    text += '"';
+    return text;
+}
+
+fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
+    fs::path result = p;
+    result += std::string(suffix);
+    return result;
+}
+
+// Integrity reports run over several lines; a report is one line.
+std::string OneLine(std::string text) {
+    constexpr std::size_t kMax = 300;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+    return text;
+}
+
+std::string SqliteError(sqlite3* db, int rc) {
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    int sys = db ? sqlite3_system_errno(db) : 0;
+    if (sys != 0 && (rc & 0xff) != SQLITE_CORRUPT && (rc & 0xff) != SQLITE_NOTADB) {
+        text += " (";
+        text += std::strerror(sys);
+        text += ")";
+    }
+    return text;
+}
+
+// Executes SQL without results; on failure returns the error text.
+std::string Exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    if (rc == SQLITE_OK) return {};
+    std::string text = error ? error : sqlite3_errstr(rc);
+    sqlite3_free(error);
+    return text;
+}
+
+// Runs a statement that yields one text row (pragmas) into `out`; false with `error` set on failure.
+bool QueryText(sqlite3* db, const char* sql, std::string& out, std::string& error) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            out = text ? reinterpret_cast<const char*>(text) : "";
+            rc = SQLITE_OK;
+        }
+    }
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) error = SqliteError(db, rc);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK;
+}
+
+void RemoveStoreFiles(const fs::path& file) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(WithSuffix(file, suffix), ec);
+}
+
+// Creates an empty store with its schema under a temporary name and renames it into place, so
+// `file` is either absent or a complete store even if the process dies half-way.
+std::string CreateFresh(const fs::path& file) {
+    fs::path temp = WithSuffix(file, ".new");
+    RemoveStoreFiles(temp);
+    // Made here first for a plain reason when the directory refuses it (the database library
+    // reports a later, misleading error). An empty file is an empty database to the library.
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::string error;
+    if (rc != SQLITE_OK) {
+        error = SqliteError(db, rc);
+    } else {
+        error = Exec(db, "PRAGMA journal_mode = WAL;");
+        if (error.empty()) error = Exec(db, kSchema);
+    }
+    rc = sqlite3_close(db);
+    if (error.empty() && rc != SQLITE_OK) error = sqlite3_errstr(rc);
+    if (error.empty()) {
+        std::error_code ec;
+        fs::rename(temp, file, ec);
+        if (ec) error = ec.message();
+    }
+    if (!error.empty()) RemoveStoreFiles(temp);
+    return error;
+}
+
+std::string TimeStamp() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+    return text;
+}
+
+// Renames a bad store (with its side files) to "<name>.corrupt-<UTC time>[-n]". Returns the new
+// name, or an empty path with `error` set.
+fs::path MoveAside(const fs::path& file, std::string& error) {
+    std::error_code ec;
+    fs::path base = WithSuffix(file, ".corrupt-" + TimeStamp());
+    fs::path aside = base;
+    for (int n = 2; fs::symlink_status(aside, ec).type() != fs::file_type::not_found; ++n) {
+        aside = WithSuffix(WithSuffix(base, "-"), std::to_string(n));
+    }
+    fs::rename(file, aside, ec);
+    if (ec) {
+        error = ec.message();
+        return {};
+    }
+    // The write-ahead log belongs to the old file: left in place it would be replayed into the
+    // fresh store. The shared-memory index is rebuilt from the log and can go.
+    for (const char* suffix : {"-wal", "-journal"}) {
+        fs::path side = WithSuffix(file, suffix);
+        if (fs::symlink_status(side, ec).type() != fs::file_type::not_found) {
+            fs::rename(side, WithSuffix(aside, suffix), ec);
+            if (ec) fs::remove(side, ec);
+        }
+    }
+    fs::remove(WithSuffix(file, "-shm"), ec);
+    return aside;
+}
+
+}  // namespace
+
+fs::path DefaultDataDirectory() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // Relative values are to be ignored, as the XDG base-directory rules say.
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "crashcar";
+    const char* home = std::getenv("HOME");
+    if (home && *home && fs::path(home).is_absolute())
+        return fs::path(home) / ".local" / "share" / "crashcar";
+    return {};
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::InMemory() {
+    return std::unique_ptr<SettingsStore>(new SettingsStore);
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenInDirectory(const fs::path& dataDirectory) {
+    if (dataDirectory.empty()) {
+        Report(
+            "no data directory is known (XDG_DATA_HOME and HOME are unset); settings are kept in memory "
+            "only and will not be saved");
+        return InMemory();
+    }
+    return Open(dataDirectory / kFileName);
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& file) {
+    auto store = InMemory();
+    fs::path dir = file.parent_path();
+    if (dir.empty()) dir = ".";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        Report("cannot create the data directory " + Quoted(dir) + " (" +
+               (ec ? ec.message() : std::string("not a directory")) +
+               "); settings are kept in memory only and will not be saved");
+        return store;
+    }
+
+    if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
+        std::string error = CreateFresh(file);
+        if (!error.empty()) {
+            Report("cannot create " + Quoted(file) + " (" + error +
+                   "); settings are kept in memory only and will not be saved");
+            return store;
+        }
+    }
+
+    std::string problem = store->Load(file);
+    if (problem.empty()) return store;
+
+    std::string error;
+    fs::path aside = MoveAside(file, error);
+    if (aside.empty()) {
+        Report(Quoted(file) + " " + problem + ", and it cannot be moved aside (" + error +
+               "); settings are kept in memory only and will not be saved");
+        return store;
+    }
+    error = CreateFresh(file);
+    if (error.empty()) error = store->Load(file);
+    if (!error.empty()) {
+        Report(Quoted(file) + " " + problem + "; moved it to " + Quoted(aside) +
+               ", but a fresh store cannot be created there (" + error +
+               "); settings are kept in memory only and will not be saved");
+        return store;
+    }
+    Report(Quoted(file) + " " + problem + "; moved it to " + Quoted(aside) + " and started a fresh store");
+    return store;
+}
+
+std::string SettingsStore::Load(const fs::path& file) {
+    std::error_code ec;
+    fs::file_status status = fs::status(file, ec);
+    if (fs::is_directory(status)) return "is a directory, not a settings file";
+    if (!fs::is_regular_file(status)) return "is not a regular file";
+    if (fs::file_size(file, ec) == 0) return "is empty (zero bytes)";
+    // Asking the system first gives a plainer reason than the database library would.
+    int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return std::string("cannot be opened for reading and writing (") + std::strerror(errno) + ")";
+    ::close(fd);
+
+    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    std::string problem;
+    std::string text;
+    if (rc != SQLITE_OK) {
+        problem = "cannot be opened: " + SqliteError(db_, rc);
+    } else {
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // Everything is checked before the first change to the file (switching it to a
+        // write-ahead log rewrites its header), so a file that is not ours is set aside untouched.
+        std::string error;
+        if (!QueryText(db_, "PRAGMA quick_check;", text, error)) {
+            problem = "is not a readable settings store: " + error;
+        } else if (text != "ok") {
+            problem = "is damaged (integrity check: " + OneLine(text) + ")";
+        }
+    }
+    sqlite3_stmt* select = nullptr;
+    if (problem.empty()) {
+        rc = sqlite3_prepare_v2(db_, "SELECT key, type, value_int, value_real, value_text FROM settings;", -1,
+                                &select, nullptr);
+        if (rc != SQLITE_OK) problem = "does not hold a settings table (" + SqliteError(db_, rc) + ")";
+    }
+    // With a write-ahead log, synchronous=NORMAL has every commit written to the log before it
+    // returns: a killed process loses nothing committed. Only a crash of the whole system may lose
+    // the last commits (never the store); FULL would add a disk flush to every frame's commit.
+    if (problem.empty()) {
+        std::string error;
+        if (!QueryText(db_, "PRAGMA journal_mode = WAL;", text, error)) {
+            problem = "cannot be switched to a write-ahead log: " + error;
+        } else if (text != "wal") {
+            problem = "cannot use a write-ahead log (journal mode stays \"" + text + "\")";
+        } else if (std::string e = Exec(db_, "PRAGMA synchronous = NORMAL;"); !e.empty()) {
+            problem = "cannot be configured: " + e;
+        }
+    }
+    int unknown = 0;
+    while (problem.empty()) {
+        rc = sqlite3_step(select);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+            problem = "is damaged: " + SqliteError(db_, rc);
+            break;
+        }
+        auto keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
+        auto typeText = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+        std::string_view type = typeText ? typeText : "";
+        if (type == "int") {
+            cache_.insert_or_assign(std::move(key), Value(static_cast<int>(sqlite3_column_int64(select, 2))));
+        } else if (type == "float") {
+            // The database stores NaN as NULL.
+            float value = sqlite3_column_type(select, 3) == SQLITE_NULL
+                              ? std::numeric_limits<float>::quiet_NaN()
+                              : static_cast<float>(sqlite3_column_double(select, 3));
+            cache_.insert_or_assign(std::move(key), Value(value));
+        } else if (type == "text") {
+            auto value = reinterpret_cast<const char*>(sqlite3_column_text(select, 4));
+            cache_.insert_or_assign(
+                std::move(key), Value(std::string(value ? value : "", static_cast<std::size_t>(
+                                                                          sqlite3_column_bytes(select, 4)))));
+        } else {
+            ++unknown;
+        }
+    }
+    sqlite3_finalize(select);
+
+    if (problem.empty()) {
+        rc = sqlite3_prepare_v3(
+            db_,
+            "INSERT OR REPLACE INTO settings (key, type, value_int, value_real, value_text) "
+            "VALUES (?1, ?2, ?3, ?4, ?5);",
+            -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v3(db_, "DELETE FROM settings WHERE key = ?1;", -1,
+                                    SQLITE_PREPARE_PERSISTENT, &erase_, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v3(db_, "DELETE FROM settings;", -1, SQLITE_PREPARE_PERSISTENT, &eraseAll_,
+                                    nullptr);
+        if (rc != SQLITE_OK)
+            problem = "does not hold a settings table of the expected shape (" + SqliteError(db_, rc) + ")";
+    }
+
+    if (!problem.empty()) {
+        Close();
+        cache_.clear();
+        return problem;
+    }
+    file_ = file;
+    if (unknown > 0) {
+        Report(Quoted(file) + " holds " + std::to_string(unknown) +
+               " entries of an unknown type; they are left in the file and not read");
+    }
+    return {};
+}
+
+SettingsStore::~SettingsStore() {
+    Commit();
+    Close();
+}
+
+void SettingsStore::Close() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(erase_);
+    sqlite3_finalize(eraseAll_);
+    upsert_ = erase_ = eraseAll_ = nullptr;
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+bool SettingsStore::HasKey(std::string_view key) const {
+    return cache_.find(key) != cache_.end();
+}
+
+int SettingsStore::GetInt(std::string_view key, int def) const {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return def;
+    const int* value = std::get_if<int>(&it->second);
+    return value ? *value : def;
+}
+
+float SettingsStore::GetFloat(std::string_view key, float def) const {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return def;
+    const float* value = std::get_if<float>(&it->second);
+    return value ? *value : def;
+}
+
+std::string SettingsStore::GetString(std::string_view key, std::string_view def) const {
+    auto it = cache_.find(key);
+    if (it != cache_.end()) {
+        if (const std::string* value = std::get_if<std::string>(&it->second)) return *value;
+    }
+    return std::string(def);
+}
+
+void SettingsStore::MarkDirty(std::string_view key) {
+    if (db_ && dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
+}
+
+template <class T>
+void SettingsStore::Set(std::string_view key, T&& value) {
+    auto it = cache_.find(key);
+    if (it != cache_.end()) {
+        it->second = std::forward<T>(value);
+    } else {
+        cache_.emplace(std::string(key), Value(std::forward<T>(value)));
+    }
+    MarkDirty(key);
+}
+
+void SettingsStore::SetInt(std::string_view key, int value) {
+    Set(key, value);
+}
+
+void SettingsStore::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
+
+void SettingsStore::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
+}
+
+void SettingsStore::DeleteKey(std::string_view key) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return;
+    cache_.erase(it);
+    MarkDirty(key);
+}
+
+void SettingsStore::DeleteAll() {
+    cache_.clear();
+    dirty_.clear();
+    if (db_) clearAll_ = true;
+}
+
+bool SettingsStore::Commit() {
+    if (!db_ || (dirty_.empty() && !clearAll_)) return true;
+    std::string error = WriteQueued();
+    if (!error.empty()) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+        if (!failing_) {
+            std::string message = "cannot write ";
+            message += std::to_string(PendingChanges());
+            Report(message + " changes to " + Quoted(file_) + ": " + error +
+                   "; they stay queued and are written with a later commit");
+        }
+        failing_ = true;
+        return false;
+    }
+    if (failing_) Report("the queued changes are written to " + Quoted(file_) + " again");
+    failing_ = false;
+    dirty_.clear();
+    clearAll_ = false;
+    return true;
+}
+
+// One transaction for all queued changes: a delete-all first, then the final state of every
+// changed key (its cached value, or a delete when the key is gone). Returns the error, if any.
+std::string SettingsStore::WriteQueued() {
+    auto run = [this](sqlite3_stmt* stmt) {
+        int rc = sqlite3_step(stmt);
+        std::string error = rc == SQLITE_DONE ? std::string() : SqliteError(db_, rc);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return error;
+    };
+    auto exec = [this](const char* sql) {
+        int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK ? std::string() : SqliteError(db_, rc);
+    };
+    if (std::string error = exec("BEGIN IMMEDIATE;"); !error.empty()) return error;
+    if (clearAll_) {
+        if (std::string error = run(eraseAll_); !error.empty()) return error;
+    }
+    for (const std::string& key : dirty_) {
+        auto it = cache_.find(key);
+        sqlite3_stmt* stmt = it == cache_.end() ? erase_ : upsert_;
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (it != cache_.end()) {
+            const Value& value = it->second;
+            if (const int* i = std::get_if<int>(&value)) {
+                sqlite3_bind_text(stmt, 2, "int", -1, SQLITE_STATIC);
+                sqlite3_bind_int64(stmt, 3, *i);
+            } else if (const float* f = std::get_if<float>(&value)) {
+                sqlite3_bind_text(stmt, 2, "float", -1, SQLITE_STATIC);
+                sqlite3_bind_double(stmt, 4, static_cast<double>(*f));
+            } else {
+                const std::string& s = std::get<std::string>(value);
+                sqlite3_bind_text(stmt, 2, "text", -1, SQLITE_STATIC);
+                sqlite3_bind_text(stmt, 5, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+            }
+        }
+        if (std::string error = run(stmt); !error.empty()) return error;
+    }
+    return exec("COMMIT;");
+}
+
+}  // namespace engine

@@ -1,0 +1,4 @@
+list(APPEND engine_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsStore.cpp)
+list(APPEND engine_LIBS PkgConfig::SQLITE3)

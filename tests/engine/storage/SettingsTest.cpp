@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <thread>
+
+#include "engine/storage/Settings.h"
+#include "engine/storage/SettingsStore.h"
+#include "tests/engine/storage/StorageTestSupport.h"
+
+namespace engine {
+namespace {
+
+using storage_test::Numbered;
+using storage_test::ScratchDir;
+using storage_test::StderrCapture;
+
+constexpr int kIntDefault = -7;
+constexpr float kFloatDefault = -7.5f;
+constexpr const char* kStringDefault = "fallback";
+
+// What each getter returns for one stored entry, given the defaults above.
+struct Entry {
+    const char* name;
+    std::function<void(SettingsStore&, const std::string&)> set;
+    int asInt;
+    float asFloat;
+    std::string asString;
+};
+
+std::vector<Entry> Entries() {
+    const std::string embeddedNul("a\0b", 3);
+    return {
+        {"int", [](SettingsStore& s, const std::string& k) { s.SetInt(k, 42); }, 42, kFloatDefault,
+         kStringDefault},
+        {"int zero", [](SettingsStore& s, const std::string& k) { s.SetInt(k, 0); }, 0, kFloatDefault,
+         kStringDefault},
+        {"int min",
+         [](SettingsStore& s, const std::string& k) { s.SetInt(k, std::numeric_limits<int>::min()); },
+         std::numeric_limits<int>::min(), kFloatDefault, kStringDefault},
+        {"int max",
+         [](SettingsStore& s, const std::string& k) { s.SetInt(k, std::numeric_limits<int>::max()); },
+         std::numeric_limits<int>::max(), kFloatDefault, kStringDefault},
+        {"float", [](SettingsStore& s, const std::string& k) { s.SetFloat(k, 1.25f); }, kIntDefault, 1.25f,
+         kStringDefault},
+        {"float not exact in decimal", [](SettingsStore& s, const std::string& k) { s.SetFloat(k, 0.1f); },
+         kIntDefault, 0.1f, kStringDefault},
+        {"float denormal",
+         [](SettingsStore& s, const std::string& k) {
+             s.SetFloat(k, std::numeric_limits<float>::denorm_min());
+         },
+         kIntDefault, std::numeric_limits<float>::denorm_min(), kStringDefault},
+        {"float infinity",
+         [](SettingsStore& s, const std::string& k) {
+             s.SetFloat(k, -std::numeric_limits<float>::infinity());
+         },
+         kIntDefault, -std::numeric_limits<float>::infinity(), kStringDefault},
+        {"float NaN",
+         [](SettingsStore& s, const std::string& k) {
+             s.SetFloat(k, std::numeric_limits<float>::quiet_NaN());
+         },
+         kIntDefault, std::numeric_limits<float>::quiet_NaN(), kStringDefault},
+        {"text", [](SettingsStore& s, const std::string& k) { s.SetString(k, "hello"); }, kIntDefault,
+         kFloatDefault, "hello"},
+        {"text that looks like a number",
+         [](SettingsStore& s, const std::string& k) { s.SetString(k, "12"); }, kIntDefault, kFloatDefault,
+         "12"},
+        {"empty text", [](SettingsStore& s, const std::string& k) { s.SetString(k, ""); }, kIntDefault,
+         kFloatDefault, ""},
+        {"text with NUL",
+         [embeddedNul](SettingsStore& s, const std::string& k) { s.SetString(k, embeddedNul); }, kIntDefault,
+         kFloatDefault, embeddedNul},
+        {"long text",
+         [](SettingsStore& s, const std::string& k) { s.SetString(k, std::string(200000, 'x')); },
+         kIntDefault, kFloatDefault, std::string(200000, 'x')},
+        {"UTF-8 text", [](SettingsStore& s, const std::string& k) { s.SetString(k, "Grüße, 車 🚗"); },
+         kIntDefault, kFloatDefault, "Grüße, 車 🚗"},
+        {"int replaced by text",
+         [](SettingsStore& s, const std::string& k) {
+             s.SetInt(k, 5);
+             s.SetString(k, "five");
+         },
+         kIntDefault, kFloatDefault, "five"},
+        {"text replaced by float",
+         [](SettingsStore& s, const std::string& k) {
+             s.SetString(k, "five");
+             s.SetFloat(k, 5.f);
+         },
+         kIntDefault, 5.f, kStringDefault},
+    };
+}
+
+void ExpectReads(const SettingsStore& store, const std::string& key, const Entry& e) {
+    SCOPED_TRACE(e.name);
+    EXPECT_TRUE(store.HasKey(key));
+    EXPECT_EQ(store.GetInt(key, kIntDefault), e.asInt);
+    float f = store.GetFloat(key, kFloatDefault);
+    if (std::isnan(e.asFloat)) {
+        EXPECT_TRUE(std::isnan(f));
+    } else {
+        EXPECT_EQ(std::memcmp(&f, &e.asFloat, sizeof f), 0) << f << " != " << e.asFloat;
+    }
+    EXPECT_EQ(store.GetString(key, kStringDefault), e.asString);
+}
+
+TEST(SettingsStore, MissingKeysReadAsTheDefaults) {
+    auto store = SettingsStore::InMemory();
+    EXPECT_FALSE(store->HasKey("missing"));
+    EXPECT_EQ(store->GetInt("missing"), 0);
+    EXPECT_EQ(store->GetFloat("missing"), 0.f);
+    EXPECT_EQ(store->GetString("missing"), "");
+    EXPECT_EQ(store->GetInt("missing", kIntDefault), kIntDefault);
+    EXPECT_EQ(store->GetFloat("missing", kFloatDefault), kFloatDefault);
+    EXPECT_EQ(store->GetString("missing", kStringDefault), kStringDefault);
+}
+
+TEST(SettingsStore, TypeRulesHoldInMemoryAndAfterReopening) {
+    const auto entries = Entries();
+    auto memory = SettingsStore::InMemory();
+    ScratchDir dir;
+    {
+        auto file = SettingsStore::Open(dir / "settings.db");
+        ASSERT_TRUE(file->IsPersistent());
+        for (const Entry& e : entries) {
+            e.set(*memory, e.name);
+            e.set(*file, e.name);
+            ExpectReads(*file, e.name, e);  // served from the cache before any commit
+        }
+        EXPECT_TRUE(file->Commit());
+    }
+    auto reopened = SettingsStore::Open(dir / "settings.db");
+    for (const Entry& e : entries) {
+        ExpectReads(*memory, e.name, e);
+        ExpectReads(*reopened, e.name, e);
+    }
+}
+
+TEST(SettingsStore, DeletedKeysStayDeletedAfterReopening) {
+    ScratchDir dir;
+    {
+        auto store = SettingsStore::Open(dir / "settings.db");
+        store->SetInt("kept", 1);
+        store->SetInt("gone", 2);
+        store->SetString("gone in the same frame", "x");
+        ASSERT_TRUE(store->Commit());
+        store->DeleteKey("gone");
+        store->SetString("gone in the same frame", "y");
+        store->DeleteKey("gone in the same frame");
+        store->DeleteKey("never there");
+        EXPECT_FALSE(store->HasKey("gone"));
+        EXPECT_EQ(store->GetInt("gone", kIntDefault), kIntDefault);
+        // Closing commits what is queued.
+    }
+    auto store = SettingsStore::Open(dir / "settings.db");
+    EXPECT_EQ(store->GetInt("kept"), 1);
+    EXPECT_FALSE(store->HasKey("gone"));
+    EXPECT_FALSE(store->HasKey("gone in the same frame"));
+    EXPECT_FALSE(store->HasKey("never there"));
+}
+
+// Counts the transactions in a write-ahead log: frames of the current generation (matching salt)
+// whose header records a database size, which only a commit's last frame does.
+int CommittedTransactionsInLog(const std::filesystem::path& wal) {
+    std::ifstream in(wal, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+               uint32_t(bytes[at + 3]);
+    };
+    if (bytes.size() < 32) return 0;
+    const size_t pageSize = u32(8);
+    const uint32_t salt1 = u32(16), salt2 = u32(20);
+    int commits = 0;
+    for (size_t frame = 32; frame + 24 + pageSize <= bytes.size(); frame += 24 + pageSize) {
+        if (u32(frame + 8) != salt1 || u32(frame + 12) != salt2) break;
+        if (u32(frame + 4) != 0) ++commits;
+    }
+    return commits;
+}
+
+TEST(SettingsStore, EachCommitIsOneTransactionAndNothingReachesTheFileBefore) {
+    ScratchDir dir;
+    const auto path = dir / "settings.db";
+    auto store = SettingsStore::Open(path);
+    sqlite3* peer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &peer, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto rowsSeenByPeer = [&] {
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(peer, "SELECT count(*) FROM settings", -1, &stmt, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        int rows = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        return rows;
+    };
+    const int before = CommittedTransactionsInLog(dir / "settings.db-wal");
+
+    for (int i = 0; i < 100; ++i) store->SetInt(Numbered("key", i), i);
+    store->SetInt("key0", -1);  // twice in a frame is still one change
+    EXPECT_EQ(store->PendingChanges(), 100u);
+    EXPECT_EQ(rowsSeenByPeer(), 0);
+    ASSERT_TRUE(store->Commit());
+    EXPECT_EQ(store->PendingChanges(), 0u);
+    EXPECT_EQ(rowsSeenByPeer(), 100);
+    EXPECT_EQ(CommittedTransactionsInLog(dir / "settings.db-wal"), before + 1);
+
+    for (int i = 0; i < 50; ++i) store->DeleteKey(Numbered("key", i));
+    for (int i = 0; i < 50; ++i) store->SetFloat(Numbered("other", i), float(i));
+    EXPECT_EQ(rowsSeenByPeer(), 100);
+    ASSERT_TRUE(store->Commit());
+    EXPECT_EQ(rowsSeenByPeer(), 100);
+    EXPECT_EQ(CommittedTransactionsInLog(dir / "settings.db-wal"), before + 2);
+
+    ASSERT_TRUE(store->Commit());  // nothing queued: no transaction
+    EXPECT_EQ(CommittedTransactionsInLog(dir / "settings.db-wal"), before + 2);
+    sqlite3_close(peer);
+}
+
+TEST(SettingsStore, DeleteAllThenSetsInOneFrame) {
+    ScratchDir dir;
+    const auto path = dir / "settings.db";
+    {
+        auto store = SettingsStore::Open(path);
+        store->SetInt("a", 1);
+        store->SetInt("b", 2);
+        store->SetString("c", "3");
+        ASSERT_TRUE(store->Commit());
+
+        store->SetInt("early", 9);  // set before the delete-all of the same frame: gone too
+        store->DeleteAll();
+        EXPECT_FALSE(store->HasKey("a"));
+        store->SetInt("b", 20);
+        store->SetString("d", "new");
+        store->SetInt("e", 5);
+        store->DeleteKey("e");
+        EXPECT_EQ(store->GetInt("b"), 20);
+        ASSERT_TRUE(store->Commit());
+
+        // A delete-all alone, then more sets in the following frame.
+        store->DeleteAll();
+        store->SetInt("b", 21);
+        ASSERT_TRUE(store->Commit());
+        store->SetInt("f", 6);
+        ASSERT_TRUE(store->Commit());
+    }
+    auto store = SettingsStore::Open(path);
+    EXPECT_FALSE(store->HasKey("a"));
+    EXPECT_FALSE(store->HasKey("c"));
+    EXPECT_FALSE(store->HasKey("d"));
+    EXPECT_FALSE(store->HasKey("e"));
+    EXPECT_FALSE(store->HasKey("early"));
+    EXPECT_EQ(store->GetInt("b"), 21);
+    EXPECT_EQ(store->GetInt("f"), 6);
+}
+
+TEST(SettingsStore, HostileKeysAreJustKeys) {
+    const std::vector<std::string> keys = {
+        "x'); DROP TABLE settings; --",
+        "'",
+        "\"",
+        "%",
+        "_",
+        "*",
+        "",
+        " ",
+        "key",
+        "KEY",
+        "key ",
+        std::string("key\0hidden", 10),
+        "\xff\xfe not UTF-8",
+        "ключ",
+        "🚗💥",
+        "line\nbreak",
+        std::string(10000, 'k'),
+    };
+    ScratchDir dir;
+    {
+        auto store = SettingsStore::Open(dir / "settings.db");
+        for (size_t i = 0; i < keys.size(); ++i) store->SetString(keys[i], "value of " + keys[i]);
+        ASSERT_TRUE(store->Commit());
+    }
+    auto store = SettingsStore::Open(dir / "settings.db");
+    for (const std::string& key : keys) {
+        EXPECT_EQ(store->GetString(key), "value of " + key) << key;
+    }
+    // The table survived and holds exactly these keys, each kept apart from its look-alikes.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir / "settings.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM settings", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), int(keys.size()));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+TEST(SettingsStore, AStoreWithNothingToReadOpensSilently) {
+    ScratchDir dir;
+    StderrCapture capture;
+    {
+        auto store = SettingsStore::Open(dir / "nested" / "data" / "settings.db");
+        EXPECT_TRUE(store->IsPersistent());
+        store->SetInt("a", 1);
+    }
+    auto store = SettingsStore::OpenInDirectory(dir / "nested" / "data");
+    EXPECT_EQ(store->file(), dir / "nested" / "data" / "settings.db");
+    EXPECT_EQ(store->GetInt("a"), 1);
+    EXPECT_EQ(capture.Stop(), "");
+}
+
+class SettingsFacade : public testing::Test {
+protected:
+    void TearDown() override { Settings::Uninstall(); }
+};
+
+TEST_F(SettingsFacade, WorksInMemoryWhenNothingIsInstalled) {
+    Settings::SetInt("coins", 10);
+    Settings::SetFloat("volume", 0.5f);
+    Settings::SetString("name", "Ann");
+    EXPECT_TRUE(Settings::HasKey("coins"));
+    EXPECT_EQ(Settings::GetInt("coins"), 10);
+    EXPECT_EQ(Settings::GetFloat("volume"), 0.5f);
+    EXPECT_EQ(Settings::GetString("name"), "Ann");
+    EXPECT_EQ(Settings::GetInt("name", 3), 3);
+    EXPECT_TRUE(Settings::Save());
+    Settings::DeleteKey("coins");
+    EXPECT_FALSE(Settings::HasKey("coins"));
+    Settings::DeleteAll();
+    EXPECT_FALSE(Settings::HasKey("volume"));
+
+    // A runtime torn down leaves nothing behind for the next one.
+    Settings::SetInt("left over", 1);
+    auto previous = Settings::Uninstall();
+    EXPECT_FALSE(previous->IsPersistent());
+    EXPECT_FALSE(Settings::HasKey("left over"));
+}
+
+TEST_F(SettingsFacade, SaveWritesTheInstalledStore) {
+    ScratchDir dir;
+    Settings::Install(SettingsStore::OpenInDirectory(dir.path()));
+    Settings::SetInt("level", 4);
+    Settings::SetString("car", "van");
+    EXPECT_TRUE(Settings::Save());
+    Settings::SetInt("unsaved but closed", 1);
+
+    // Installing another store commits and closes the previous one.
+    Settings::Install(nullptr);
+    EXPECT_FALSE(Settings::HasKey("level"));
+
+    Settings::Install(SettingsStore::OpenInDirectory(dir.path()));
+    EXPECT_EQ(Settings::GetInt("level"), 4);
+    EXPECT_EQ(Settings::GetString("car"), "van");
+    EXPECT_EQ(Settings::GetInt("unsaved but closed"), 1);
+
+    Settings::SetInt("level", 5);
+    auto store = Settings::Uninstall();
+    ASSERT_TRUE(store->IsPersistent());
+    EXPECT_EQ(store->PendingChanges(), 1u);
+    EXPECT_EQ(store->GetInt("level"), 5);
+}
+
+TEST_F(SettingsFacade, WorkerThreadsMayReadWhileTheGameThreadWrites) {
+    constexpr int kKeys = 20000;
+    std::atomic<bool> done{false};
+    std::atomic<long> wrong{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            for (int i = 0; i < kKeys; i += 97) {
+                // A key is either not written yet or holds its own number.
+                int v = Settings::GetInt(Numbered("k", i), -1);
+                if (v != -1 && v != i) ++wrong;
+                if (Settings::GetString("s", "").size() % 3 != 0) ++wrong;
+            }
+        }
+    });
+    for (int i = 0; i < kKeys; ++i) {
+        Settings::SetInt(Numbered("k", i), i);  // grows the table many times
+        Settings::SetString("s", std::string(size_t(i % 50) * 3, 'x'));
+        if (i % 1000 == 0) Settings::Save();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(Settings::GetInt(Numbered("k", kKeys - 1)), kKeys - 1);
+}
+
+// Sets or clears an environment variable for the life of the object.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~EnvVar() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DefaultDataDirectory, FollowsTheBaseDirectoryRules) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"/data/xdg", "/home/ann", "/data/xdg/crashcar"},
+        {nullptr, "/home/ann", "/home/ann/.local/share/crashcar"},
+        {"", "/home/ann", "/home/ann/.local/share/crashcar"},
+        {"relative/dir", "/home/ann", "/home/ann/.local/share/crashcar"},
+        {nullptr, nullptr, ""},
+        {nullptr, "relative", ""},
+    };
+    for (const Case& c : cases) {
+        EnvVar xdg("XDG_DATA_HOME", c.xdg);
+        EnvVar home("HOME", c.home);
+        EXPECT_EQ(DefaultDataDirectory(), c.expected)
+            << (c.xdg ? c.xdg : "(unset)") << ", " << (c.home ? c.home : "(unset)");
+    }
+}
+
+TEST(DefaultDataDirectory, NoDirectoryMeansAStoreInMemory) {
+    StderrCapture capture;
+    auto store = SettingsStore::OpenInDirectory({});
+    std::string err = capture.Stop();
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_EQ(StderrCapture::Lines(err), 1) << err;
+    store->SetInt("a", 1);
+    EXPECT_EQ(store->GetInt("a"), 1);
+    EXPECT_TRUE(store->Commit());
+}
+
+}  // namespace
+}  // namespace engine
