@@ -1,0 +1,3 @@
+list(APPEND engine_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Input.cpp
+)
