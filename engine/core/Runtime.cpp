@@ -86,6 +86,15 @@ void Runtime::AddSystem(std::unique_ptr<RuntimeSystem> system) {
     SortSystems();
 }
 
+// Systems may be added while a phase runs (created on first use): a phase works on the list as
+// it was when it began, and the newcomer takes part from the next phase on.
+std::vector<RuntimeSystem*> Runtime::SystemsSnapshot() const {
+    std::vector<RuntimeSystem*> out;
+    out.reserve(systems_.size());
+    for (auto& s : systems_) out.push_back(s.get());
+    return out;
+}
+
 void Runtime::SortSystems() {
     std::stable_sort(systems_.begin(), systems_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
@@ -253,7 +262,7 @@ void Runtime::Frame(std::optional<double> realDelta) {
     AdvanceTime(delta);
     auto& t = detail::timeState();
 
-    for (auto& s : systems_) s->OnFrameStart();
+    for (RuntimeSystem* s : SystemsSnapshot()) s->OnFrameStart();
     RunSceneOperations();
     RunStartPhase();
 
@@ -267,7 +276,7 @@ void Runtime::Frame(std::optional<double> realDelta) {
         t.fixedUnscaledTime += t.timeScale > 0 ? fdt / t.timeScale : 0;
         t.inFixedStep = true;
         RunList(kFixedList);
-        for (auto& s : systems_) s->OnPhysicsStep(static_cast<float>(fdt));
+        for (RuntimeSystem* s : SystemsSnapshot()) s->OnPhysicsStep(static_cast<float>(fdt));
         RunRoutines(detail::WaitKind::FixedUpdate);
         t.inFixedStep = false;
     }
@@ -279,12 +288,12 @@ void Runtime::Frame(std::optional<double> realDelta) {
     RunStartPhase();
     RunList(kUpdateList);
     RunRoutines(detail::WaitKind::Frame);
-    for (auto& s : systems_) s->OnAnimate();
+    for (RuntimeSystem* s : SystemsSnapshot()) s->OnAnimate();
     RunList(kLateList);
     RunDestroyQueue();
-    for (auto& s : systems_) s->OnRender();
+    for (RuntimeSystem* s : SystemsSnapshot()) s->OnRender();
     RunRoutines(detail::WaitKind::EndOfFrame);
-    for (auto& s : systems_) s->OnEndFrame();
+    for (RuntimeSystem* s : SystemsSnapshot()) s->OnEndFrame();
     // The frame's settings changes go to disk in one transaction.
     Settings::Save();
     CompactLists();
