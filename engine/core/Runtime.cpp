@@ -330,13 +330,28 @@ void Runtime::RunList(int l) {
     ++iterating_;
     auto& list = lists_[l];
     const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = list[i];
-        if (!b || !b->started_) continue;
-        switch (l) {
-            case kFixedList: GuardedCall(b, "FixedUpdate", [b] { b->FixedUpdate(); }); break;
-            case kUpdateList: GuardedCall(b, "Update", [b] { b->Update(); }); break;
-            default: GuardedCall(b, "LateUpdate", [b] { b->LateUpdate(); }); break;
+    static const char* const kHookName[3] = {"FixedUpdate", "Update", "LateUpdate"};
+    // One try block around the whole pass (not one per call): a hook that throws is logged and
+    // the pass goes on with the next behaviour.
+    size_t i = 0;
+    while (i < n) {
+        Behaviour* current = nullptr;
+        try {
+            for (; i < n; ++i) {
+                Behaviour* b = list[i];
+                if (!b || !b->started_) continue;
+                current = b;
+                if (l == kFixedList)
+                    b->FixedUpdate();
+                else if (l == kUpdateList)
+                    b->Update();
+                else
+                    b->LateUpdate();
+            }
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            GuardedCall(current, kHookName[l], [&] { std::rethrow_exception(error); });
+            ++i;
         }
     }
     --iterating_;
