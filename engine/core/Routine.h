@@ -56,10 +56,14 @@ void SetWait(RoutineState& s, WaitKind kind, double amount);
 class Routine {
 public:
     struct promise_type {
-        std::shared_ptr<detail::RoutineState> state = std::make_shared<detail::RoutineState>();
+        // The state owns the coroutine frame (and so this promise): the promise only points
+        // back at it, or neither would ever be freed.
+        detail::RoutineState* state = nullptr;
         Routine get_return_object() {
-            state->handle = std::coroutine_handle<promise_type>::from_promise(*this);
-            return Routine(state);
+            auto owned = std::make_shared<detail::RoutineState>();
+            owned->handle = std::coroutine_handle<promise_type>::from_promise(*this);
+            state = owned.get();
+            return Routine(std::move(owned));
         }
         // The body runs at once, up to its first wait, like starting a routine does.
         std::suspend_never initial_suspend() noexcept { return {}; }

@@ -16,6 +16,8 @@ struct TraceState {
     std::vector<nlohmann::json> captured;
     std::map<std::string, long, std::less<>> counts;
     long lines = 0;
+    std::vector<std::pair<int, Trace::Observer>> observers;
+    int nextObserver = 0;
 };
 TraceState& state() {
     static TraceState s;
@@ -41,12 +43,25 @@ bool Trace::Open(const std::string& path, std::string* error) {
 
 bool Trace::enabled() {
     auto& s = state();
-    return s.file != nullptr || s.capture;
+    return s.file != nullptr || s.capture || !s.observers.empty();
+}
+
+int Trace::AddObserver(Observer observer) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.observers.emplace_back(++s.nextObserver, std::move(observer));
+    return s.nextObserver;
+}
+
+void Trace::RemoveObserver(int id) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    std::erase_if(s.observers, [id](const auto& o) { return o.first == id; });
 }
 
 void Trace::Write(std::string_view type, nlohmann::json fields) {
     auto& s = state();
-    if (!s.file && !s.capture) return;
+    if (!s.file && !s.capture && s.observers.empty()) return;
     const auto& t = detail::timeState();
     nlohmann::ordered_json line;
     line["frame"] = t.frameCount;
@@ -55,6 +70,15 @@ void Trace::Write(std::string_view type, nlohmann::json fields) {
     line["type"] = type;
     if (fields.is_object()) {
         for (auto& [k, v] : fields.items()) line[k] = v;
+    }
+    std::vector<Observer> observers;
+    {
+        std::lock_guard lock(s.mutex);
+        for (auto& [_, o] : s.observers) observers.push_back(o);
+    }
+    if (!observers.empty()) {
+        nlohmann::json plain = nlohmann::json::parse(line.dump());
+        for (auto& o : observers) o(plain);
     }
     std::lock_guard lock(s.mutex);
     s.counts[std::string(type)]++;

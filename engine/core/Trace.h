@@ -5,7 +5,9 @@
 // the moment it was written, so the same scene, seed and input give the same trace.
 
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace engine {
@@ -20,6 +22,12 @@ public:
 
     // One line: {"frame":..,"real":..,"game":..,"type":type, ...fields}. Thread-safe.
     static void Write(std::string_view type, nlohmann::json fields = nlohmann::json::object());
+
+    // Observers of every line (e.g. the input script's "on" triggers), called on the writing
+    // thread. While one is installed, lines are produced even without a file.
+    using Observer = std::function<void(const nlohmann::json& line)>;
+    static int AddObserver(Observer observer);
+    static void RemoveObserver(int id);
 
     // Also keep lines in memory (tests read them back); cleared by Open/Close/StartCapture.
     static void StartCapture();
