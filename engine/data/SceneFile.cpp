@@ -166,14 +166,12 @@ private:
         fixups_.clear();
     }
 
-    // The value of `key` from the outermost layer that has it, else from `j`; with the scope
-    // its references are read in (nullopt: the object's own file).
-    std::pair<const json*, const Layer*> Pick(const json& j, const std::vector<Layer>& layers,
-                                              const char* key) const {
+    // The value of `key` from the outermost layer that has it, else from `j`; null if none.
+    static const json* Pick(const json& j, const std::vector<Layer>& layers, const char* key) {
         for (const Layer& l : layers)
-            if (auto it = l.j->find(key); it != l.j->end()) return {&*it, &l};
-        if (auto it = j.find(key); it != j.end()) return {&*it, nullptr};
-        return {nullptr, nullptr};
+            if (auto it = l.j->find(key); it != l.j->end()) return &*it;
+        if (auto it = j.find(key); it != j.end()) return &*it;
+        return nullptr;
     }
 
     void CheckKeys(const json& j, std::initializer_list<std::string_view> allowed, const Place& where,
@@ -198,7 +196,7 @@ private:
         std::string name = defaultName;
         if (auto t = j.find("template"); name == kDefaultName && t != j.end() && t->is_string())
             name = t->get<std::string>();
-        if (auto [v, _] = Pick(j, layers, "name"); v) {
+        if (const json* v = Pick(j, layers, "name"); v) {
             if (!v->is_string()) Fail({here.object, "", "name"}, "expected a text");
             name = v->get<std::string>();
         }
@@ -237,7 +235,7 @@ private:
         auto scopeOf = [&](const Layer* l) { return l && l->scope ? *l->scope : own; };
 
         // Layer.
-        if (auto [v, _] = Pick(j, layers, "layer"); v) {
+        if (const json* v = Pick(j, layers, "layer"); v) {
             Place p{here.object, "", "layer"};
             int layer = -1;
             if (v->is_string()) {
@@ -368,7 +366,7 @@ private:
                     tr->SetLocalScale(v);
             }
         }
-        if (auto [v, _] = Pick(j, layers, "active"); v) {
+        if (const json* v = Pick(j, layers, "active"); v) {
             if (!v->is_boolean()) Fail({here.object, "", "active"}, "expected true or false");
             // Not yet active in the hierarchy: this only sets the flag.
             if (!v->get<bool>()) go->SetActive(false);

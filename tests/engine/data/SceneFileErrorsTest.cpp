@@ -50,7 +50,7 @@ std::vector<BadFile> Cases() {
          true},
         {"not a scene", R"([1, 2])", {}, kFile + R"(: expected an object {"objects": [...]})"},
         {"nesting too deep",
-         Around(R"("label": )" + Nested(200)),
+         Around(R"("label": )" + Nested(100000)),
          {},
          kFile + ": nested deeper than 128 levels"},
         {"unknown component type",
