@@ -86,6 +86,15 @@ void Runtime::AddSystem(std::unique_ptr<RuntimeSystem> system) {
     SortSystems();
 }
 
+// Systems may be added while a phase runs (created on first use): a phase works on the list as
+// it was when it began, and the newcomer takes part from the next phase on.
+std::vector<RuntimeSystem*> Runtime::SystemsSnapshot() const {
+    std::vector<RuntimeSystem*> out;
+    out.reserve(systems_.size());
+    for (auto& s : systems_) out.push_back(s.get());
+    return out;
+}
+
 void Runtime::SortSystems() {
     std::stable_sort(systems_.begin(), systems_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
@@ -253,7 +262,7 @@ void Runtime::Frame(std::optional<double> realDelta) {
     AdvanceTime(delta);
     auto& t = detail::timeState();
 
-    for (auto& s : systems_) s->OnFrameStart();
+    for (RuntimeSystem* s : SystemsSnapshot()) s->OnFrameStart();
     RunSceneOperations();
     RunStartPhase();
 
@@ -267,7 +276,7 @@ void Runtime::Frame(std::optional<double> realDelta) {
         t.fixedUnscaledTime += t.timeScale > 0 ? fdt / t.timeScale : 0;
         t.inFixedStep = true;
         RunList(kFixedList);
-        for (auto& s : systems_) s->OnPhysicsStep(static_cast<float>(fdt));
+        for (RuntimeSystem* s : SystemsSnapshot()) s->OnPhysicsStep(static_cast<float>(fdt));
         RunRoutines(detail::WaitKind::FixedUpdate);
         t.inFixedStep = false;
     }
@@ -279,12 +288,12 @@ void Runtime::Frame(std::optional<double> realDelta) {
     RunStartPhase();
     RunList(kUpdateList);
     RunRoutines(detail::WaitKind::Frame);
-    for (auto& s : systems_) s->OnAnimate();
+    for (RuntimeSystem* s : SystemsSnapshot()) s->OnAnimate();
     RunList(kLateList);
     RunDestroyQueue();
-    for (auto& s : systems_) s->OnRender();
+    for (RuntimeSystem* s : SystemsSnapshot()) s->OnRender();
     RunRoutines(detail::WaitKind::EndOfFrame);
-    for (auto& s : systems_) s->OnEndFrame();
+    for (RuntimeSystem* s : SystemsSnapshot()) s->OnEndFrame();
     // The frame's settings changes go to disk in one transaction.
     Settings::Save();
     CompactLists();
@@ -321,13 +330,28 @@ void Runtime::RunList(int l) {
     ++iterating_;
     auto& list = lists_[l];
     const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = list[i];
-        if (!b || !b->started_) continue;
-        switch (l) {
-            case kFixedList: GuardedCall(b, "FixedUpdate", [b] { b->FixedUpdate(); }); break;
-            case kUpdateList: GuardedCall(b, "Update", [b] { b->Update(); }); break;
-            default: GuardedCall(b, "LateUpdate", [b] { b->LateUpdate(); }); break;
+    static const char* const kHookName[3] = {"FixedUpdate", "Update", "LateUpdate"};
+    // One try block around the whole pass (not one per call): a hook that throws is logged and
+    // the pass goes on with the next behaviour.
+    size_t i = 0;
+    while (i < n) {
+        Behaviour* current = nullptr;
+        try {
+            for (; i < n; ++i) {
+                Behaviour* b = list[i];
+                if (!b || !b->started_) continue;
+                current = b;
+                if (l == kFixedList)
+                    b->FixedUpdate();
+                else if (l == kUpdateList)
+                    b->Update();
+                else
+                    b->LateUpdate();
+            }
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            GuardedCall(current, kHookName[l], [&] { std::rethrow_exception(error); });
+            ++i;
         }
     }
     --iterating_;

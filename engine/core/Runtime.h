@@ -142,6 +142,7 @@ private:
     void RunSceneOperations();
     void CompactLists();
     void SortSystems();
+    std::vector<RuntimeSystem*> SystemsSnapshot() const;
 
     RuntimeOptions options_;
     std::vector<std::unique_ptr<RuntimeSystem>> systems_;
