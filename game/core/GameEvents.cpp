@@ -3,9 +3,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "game/core/NumberText.h"
 #include "game/core/Scheduler.h"
 
 namespace {
+// A 32-bit value as the decimal it was written as (0.02, not 0.0199999995529), for the trace.
+double Decimal(float v) {
+    double d = v;
+    NumberText::Parse(NumberText::FromFloat(v), d);
+    return d;
+}
+
 void Raise(const char* name, const engine::Event<>& ev) {
     engine::Trace::Write("hub", {{"event", name}});
     ev.Invoke();
@@ -85,8 +93,8 @@ void GameEvents::SetTime(float scale, float fixedStep, const char* reason) {
     // The engine ignores a negative scale and a step of 0 or less; the trace shows what holds.
     engine::Time::SetTimeScale(scale);
     engine::Time::SetFixedDeltaTime(fixedStep);
-    engine::Trace::Write("time_scale", {{"scale", engine::Time::timeScale()},
-                                        {"fixed_step", engine::Time::fixedDeltaTime()},
+    engine::Trace::Write("time_scale", {{"scale", Decimal(engine::Time::timeScale())},
+                                        {"fixed_step", Decimal(engine::Time::fixedDeltaTime())},
                                         {"reason", reason}});
 }
 
