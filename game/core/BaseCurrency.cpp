@@ -38,7 +38,9 @@ void BaseCurrency::Set(double amt, bool noEvent) {
     Store(value, value - before, noEvent);
 }
 
-bool BaseCurrency::CanAfford(double amt) { return amount() >= std::ceil(amt); }
+bool BaseCurrency::CanAfford(double amt) {
+    return amount() >= std::ceil(amt);
+}
 
 void BaseCurrency::Store(double value, double delta, bool noEvent) {
     // The round-trip text: a balance written is read back as the same whole number, also

@@ -5,6 +5,12 @@ Currencies::Holder& Currencies::holder() {
     return *holder_;
 }
 
-Money& Currencies::money() { return holder().money; }
-Gems& Currencies::gems() { return holder().gems; }
-Energy& Currencies::energy() { return holder().energy; }
+Money& Currencies::money() {
+    return holder().money;
+}
+Gems& Currencies::gems() {
+    return holder().gems;
+}
+Energy& Currencies::energy() {
+    return holder().energy;
+}

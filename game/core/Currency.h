@@ -11,9 +11,9 @@
 class Currency {
 public:
     // Entry k stands for 10^(3(k+1)).
-    static constexpr std::array<std::string_view, 20> suffixes{
-        "k",  "M",  "B",  "T",  "Qd", "Qi", "Sx",  "Sp",  "Oc",  "No",
-        "Dc", "Ud", "Dd", "Td", "Qud", "Qid", "Sxd", "Spd", "Ocd", "Nod"};
+    static constexpr std::array<std::string_view, 20> suffixes{"k",   "M",   "B",   "T",   "Qd",  "Qi", "Sx",
+                                                               "Sp",  "Oc",  "No",  "Dc",  "Ud",  "Dd", "Td",
+                                                               "Qud", "Qid", "Sxd", "Spd", "Ocd", "Nod"};
 
     static std::string Format(double value, double decimalPlaces = 2, bool useSymbol = true);
     // The suffix Format would use for `value`; empty below 1000.

@@ -5,9 +5,13 @@
 #include "engine/core/Transform.h"
 #include "engine/data/FieldCodec.h"
 
-ENGINE_COMPONENT(FXManager) { type.Field("floatingTextTemplate", &FXManager::floatingTextTemplate); }
+ENGINE_COMPONENT(FXManager) {
+    type.Field("floatingTextTemplate", &FXManager::floatingTextTemplate);
+}
 
-void FXManager::Awake() { instance = this; }
+void FXManager::Awake() {
+    instance = this;
+}
 
 void FXManager::OnDestroy() {
     if (instance == this) instance = nullptr;

@@ -65,20 +65,28 @@ void GameEvents::ResetStatics() {
 
 const char* GameEvents::StateName(State s) {
     switch (s) {
-        case State::INIT: return "INIT";
-        case State::MENU: return "MENU";
-        case State::PLAYING: return "PLAYING";
-        case State::INITIAL_CRASH: return "INITIAL_CRASH";
-        case State::CRASH_ENDING: return "CRASH_ENDING";
-        case State::COMPLETE: return "COMPLETE";
+        case State::INIT:
+            return "INIT";
+        case State::MENU:
+            return "MENU";
+        case State::PLAYING:
+            return "PLAYING";
+        case State::INITIAL_CRASH:
+            return "INITIAL_CRASH";
+        case State::CRASH_ENDING:
+            return "CRASH_ENDING";
+        case State::COMPLETE:
+            return "COMPLETE";
     }
     return "?";
 }
 
 const char* GameEvents::FinishStateName(FinishState s) {
     switch (s) {
-        case FinishState::WIN: return "WIN";
-        case FinishState::FAIL: return "FAIL";
+        case FinishState::WIN:
+            return "WIN";
+        case FinishState::FAIL:
+            return "FAIL";
     }
     return "?";
 }
@@ -117,18 +125,30 @@ void GameEvents::EnterGameplay() {
     Raise("onEnterGameplay", onEnterGameplay);
 }
 
-void GameEvents::EnterLevelLoaded() { Raise("onLevelLoaded", onLevelLoaded); }
-void GameEvents::VehicleUnlocked() { Raise("onVehicleUnlocked", onVehicleUnlocked); }
-void GameEvents::VehicleActivated() { Raise("onVehicleActivated", onVehicleActivated); }
+void GameEvents::EnterLevelLoaded() {
+    Raise("onLevelLoaded", onLevelLoaded);
+}
+void GameEvents::VehicleUnlocked() {
+    Raise("onVehicleUnlocked", onVehicleUnlocked);
+}
+void GameEvents::VehicleActivated() {
+    Raise("onVehicleActivated", onVehicleActivated);
+}
 
 void GameEvents::EnterCreatePlayerCar(engine::GameObject* car) {
     engine::Trace::Write("hub", {{"event", "onCreatePlayerCar"}, {"car", car ? car->name() : std::string()}});
     onCreatePlayerCar.Invoke(car);
 }
 
-void GameEvents::SlingshotStart() { Raise("onSlingshotStart", onSlingshotStart); }
-void GameEvents::EnterSlingshotLaunch() { Raise("onSlingshotLaunch", onSlingshotLaunch); }
-void GameEvents::SlingshotReset() { Raise("onSlingshotReset", onSlingshotReset); }
+void GameEvents::SlingshotStart() {
+    Raise("onSlingshotStart", onSlingshotStart);
+}
+void GameEvents::EnterSlingshotLaunch() {
+    Raise("onSlingshotLaunch", onSlingshotLaunch);
+}
+void GameEvents::SlingshotReset() {
+    Raise("onSlingshotReset", onSlingshotReset);
+}
 
 void GameEvents::EnterInitialCrash() {
     if (state == State::INITIAL_CRASH) return;
@@ -151,14 +171,18 @@ void GameEvents::EnterFinalCameraPanComplete() {
     Raise("onFinalCameraPanComplete", onFinalCameraPanComplete);
 }
 
-void GameEvents::EnterBombExploded() { Raise("onBombExploded", onBombExploded); }
+void GameEvents::EnterBombExploded() {
+    Raise("onBombExploded", onBombExploded);
+}
 
 void GameEvents::EnterCarCrash(const CarDestructionCrashEvent& evt) {
     engine::Trace::Write("hub", {{"event", "onCarCrash"}});
     onCarCrash.Invoke(evt);
 }
 
-void GameEvents::EnterRoadRageLevelLoaded() { Raise("onRoadRageLevelLoaded", onRoadRageLevelLoaded); }
+void GameEvents::EnterRoadRageLevelLoaded() {
+    Raise("onRoadRageLevelLoaded", onRoadRageLevelLoaded);
+}
 
 void GameEvents::EnterRoadRageCarDestroyed(const CarDestructionCrashEvent& evt) {
     engine::Trace::Write("hub", {{"event", "onRoadRageCarDestroyed"}});
@@ -183,9 +207,15 @@ void GameEvents::EnterRoadRageFinished(FinishState s) {
     onRoadRageFinished.Invoke(s);
 }
 
-void GameEvents::EnterRoadRageBoostBegin() { Raise("onRoadRageBoostBegin", onRoadRageBoostBegin); }
-void GameEvents::EnterRoadRageBoostEnd() { Raise("onRoadRageBoostEnd", onRoadRageBoostEnd); }
-void GameEvents::EnterTrafficLevelLoaded() { Raise("onTrafficLevelLoaded", onTrafficLevelLoaded); }
+void GameEvents::EnterRoadRageBoostBegin() {
+    Raise("onRoadRageBoostBegin", onRoadRageBoostBegin);
+}
+void GameEvents::EnterRoadRageBoostEnd() {
+    Raise("onRoadRageBoostEnd", onRoadRageBoostEnd);
+}
+void GameEvents::EnterTrafficLevelLoaded() {
+    Raise("onTrafficLevelLoaded", onTrafficLevelLoaded);
+}
 
 void GameEvents::EnterTrafficStopCarCrashed(TrafficStopAICar* car) {
     if (state == State::COMPLETE) return;
@@ -195,7 +225,9 @@ void GameEvents::EnterTrafficStopCarCrashed(TrafficStopAICar* car) {
     Scheduler::Schedule([] { EnterTrafficStopLevelFail(); }, 4.f, "");
 }
 
-void GameEvents::EnterTrafficStopCarPassed() { Raise("onTrafficStopCarPassed", onTrafficStopCarPassed); }
+void GameEvents::EnterTrafficStopCarPassed() {
+    Raise("onTrafficStopCarPassed", onTrafficStopCarPassed);
+}
 
 void GameEvents::EnterTrafficStopEarnMoney(double amt) {
     engine::Trace::Write("hub", {{"event", "onTrafficStopEarnMoney"}, {"amount", amt}});
@@ -208,4 +240,6 @@ void GameEvents::EnterTrafficStopLevelComplete() {
     Raise("onTrafficStopLevelComplete", onTrafficStopLevelComplete);
 }
 
-void GameEvents::EnterTrafficStopLevelFail() { Raise("onTrafficStopLevelFail", onTrafficStopLevelFail); }
+void GameEvents::EnterTrafficStopLevelFail() {
+    Raise("onTrafficStopLevelFail", onTrafficStopLevelFail);
+}

@@ -13,7 +13,9 @@ ENGINE_COMPONENT(GameManager) {
     type.Field("moneyPerCar", &GameManager::moneyPerCar);
 }
 
-void GameManager::Awake() { instance = this; }
+void GameManager::Awake() {
+    instance = this;
+}
 
 void GameManager::Start() {
     engine::Application::SetTargetFrameRate(60);

@@ -22,10 +22,14 @@ float Level::incomeMultiplier() const {
     return engine::Mathf::Round(grown * 100.f) / 100.f;
 }
 
-bool Level::isActive() const { return number == LevelManager::currentLevelIndex(); }
+bool Level::isActive() const {
+    return number == LevelManager::currentLevelIndex();
+}
 
 void Level::Load() {
     if (!isUnlocked) isUnlocked = engine::Settings::GetInt(unlockedKey(), 0) == 1;
 }
 
-void Level::Save() { engine::Settings::SetInt(unlockedKey(), isUnlocked ? 1 : 0); }
+void Level::Save() {
+    engine::Settings::SetInt(unlockedKey(), isUnlocked ? 1 : 0);
+}

@@ -11,12 +11,24 @@
 
 ENGINE_COMPONENT(LevelManager) {}
 
-int LevelManager::currentPlayNumber() { return engine::Settings::GetInt("Levels_Played", 0); }
-void LevelManager::SetCurrentPlayNumber(int value) { engine::Settings::SetInt("Levels_Played", value); }
-int LevelManager::currentLevelIndex() { return engine::Settings::GetInt("level", 0); }
-void LevelManager::SetCurrentLevelIndex(int value) { engine::Settings::SetInt("level", value); }
-int LevelManager::maxLevelIndex() { return engine::Settings::GetInt("maxlevel", 0); }
-void LevelManager::SetMaxLevelIndex(int value) { engine::Settings::SetInt("maxlevel", value); }
+int LevelManager::currentPlayNumber() {
+    return engine::Settings::GetInt("Levels_Played", 0);
+}
+void LevelManager::SetCurrentPlayNumber(int value) {
+    engine::Settings::SetInt("Levels_Played", value);
+}
+int LevelManager::currentLevelIndex() {
+    return engine::Settings::GetInt("level", 0);
+}
+void LevelManager::SetCurrentLevelIndex(int value) {
+    engine::Settings::SetInt("level", value);
+}
+int LevelManager::maxLevelIndex() {
+    return engine::Settings::GetInt("maxlevel", 0);
+}
+void LevelManager::SetMaxLevelIndex(int value) {
+    engine::Settings::SetInt("maxlevel", value);
+}
 
 Level* LevelManager::currentLevel() {
     if (!instance) return nullptr;
@@ -60,7 +72,9 @@ void LevelManager::SetCurrentLevel(Level* level) {
     GameEvents::EnterReset(true);
 }
 
-bool LevelManager::ShowNewLevelUnlock() { return ShowNewLevelUnlock(attemptMoneyHook ? attemptMoneyHook() : 0.0); }
+bool LevelManager::ShowNewLevelUnlock() {
+    return ShowNewLevelUnlock(attemptMoneyHook ? attemptMoneyHook() : 0.0);
+}
 
 bool LevelManager::ShowNewLevelUnlock(double wreckedMoney) {
     Level* next = nextLevel();
@@ -86,9 +100,9 @@ void LevelManager::Awake() {
                 break;
             }
         }
-        engine::Debug::LogWarning("LevelManager: stored level " + std::to_string(stored) + " is not among the " +
-                                  std::to_string(levels.size()) + " levels; continuing on level " +
-                                  std::to_string(fallback));
+        engine::Debug::LogWarning("LevelManager: stored level " + std::to_string(stored) +
+                                  " is not among the " + std::to_string(levels.size()) +
+                                  " levels; continuing on level " + std::to_string(fallback));
         SetCurrentLevelIndex(fallback);
     }
     GameEvents::onReset.Add(this, &LevelManager::OnReset);
@@ -107,5 +121,6 @@ void LevelManager::OnReset() {
     if (current && current->world) current->world->SetActive(true);
     Scheduler::Schedule([] { GameEvents::EnterLevelLoaded(); }, 0.f, "");
     SetCurrentPlayNumber(currentPlayNumber() + 1);
-    engine::Trace::Write("level", {{"action", "reset"}, {"level", currentLevelIndex()}, {"play", currentPlayNumber()}});
+    engine::Trace::Write(
+        "level", {{"action", "reset"}, {"level", currentLevelIndex()}, {"play", currentPlayNumber()}});
 }

@@ -32,7 +32,9 @@ void Upgrade::Awake() {
     GameEvents::onReset.Add(this, &Upgrade::Refresh);
 }
 
-void Upgrade::Save() { engine::Settings::SetInt("upgrade." + saveID(), level); }
+void Upgrade::Save() {
+    engine::Settings::SetInt("upgrade." + saveID(), level);
+}
 
 void Upgrade::Refresh() {
     level = engine::Settings::GetInt("upgrade." + saveID(), 0);
@@ -49,10 +51,13 @@ bool Upgrade::AddProgress(int amount) {
     return true;
 }
 
-float Upgrade::GetAffect() { return baseAffect + affectMultiplier * static_cast<float>(level + levelBoost); }
+float Upgrade::GetAffect() {
+    return baseAffect + affectMultiplier * static_cast<float>(level + levelBoost);
+}
 
 double Upgrade::GetCost() {
-    const float grown = static_cast<float>(std::pow(static_cast<double>(baseExpo), static_cast<double>(level)));
+    const float grown =
+        static_cast<float>(std::pow(static_cast<double>(baseExpo), static_cast<double>(level)));
     const float cost = grown * static_cast<float>(baseCost) + linearIncrease * static_cast<float>(level);
     return static_cast<double>(cost);
 }
@@ -87,7 +92,8 @@ bool Upgrade::RewardedOffer(bool offeredNow) {
             if (rvFrequency == -1) return true;
             if (rvFrequency == 0) return false;
             return (level + 1) % rvFrequency == 0;
-        case RVBehaviour::NO_RV: return offeredNow;
+        case RVBehaviour::NO_RV:
+            return offeredNow;
     }
     return offeredNow;
 }

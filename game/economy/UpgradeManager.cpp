@@ -3,9 +3,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/data/FieldCodec.h"
 
-ENGINE_COMPONENT(UpgradeManager) { type.Field("upgrades", &UpgradeManager::upgrades); }
+ENGINE_COMPONENT(UpgradeManager) {
+    type.Field("upgrades", &UpgradeManager::upgrades);
+}
 
-void UpgradeManager::Awake() { instance = this; }
+void UpgradeManager::Awake() {
+    instance = this;
+}
 
 void UpgradeManager::OnDestroy() {
     if (instance == this) instance = nullptr;

@@ -28,7 +28,8 @@ SimpleAnimation* SimpleAnimation::AnimateLinear(float time, float delay, std::fu
 }
 
 SimpleAnimation* SimpleAnimation::AnimatePosition(float time, engine::Transform* transform,
-                                                  const engine::Vector3& to, std::function<void()> onComplete) {
+                                                  const engine::Vector3& to,
+                                                  std::function<void()> onComplete) {
     engine::Ref<engine::Transform> target(transform);
     const engine::Vector3 start = transform ? transform->position() : engine::Vector3::zero();
     return AnimateLinear(
@@ -40,7 +41,8 @@ SimpleAnimation* SimpleAnimation::AnimatePosition(float time, engine::Transform*
 }
 
 SimpleAnimation* SimpleAnimation::AnimatePosition(float time, engine::Transform* transform,
-                                                  engine::Transform* toTransform, std::function<void()> onComplete) {
+                                                  engine::Transform* toTransform,
+                                                  std::function<void()> onComplete) {
     engine::Ref<engine::Transform> target(transform);
     engine::Ref<engine::Transform> follow(toTransform);
     const engine::Vector3 start = transform ? transform->position() : engine::Vector3::zero();
@@ -55,7 +57,9 @@ SimpleAnimation* SimpleAnimation::AnimatePosition(float time, engine::Transform*
         std::move(onComplete));
 }
 
-void SimpleAnimation::Start() { StartCoroutine(Animate()); }
+void SimpleAnimation::Start() {
+    StartCoroutine(Animate());
+}
 
 engine::Routine SimpleAnimation::Animate() {
     if (delay > 0) co_await engine::WaitForSecondsRealtime(delay);

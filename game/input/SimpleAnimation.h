@@ -31,11 +31,11 @@ public:
     static SimpleAnimation* AnimateLinear(float time, float delay, std::function<void(float)> onFrame,
                                           std::function<void()> onComplete);
     // Moves `transform` from where it is now to `to`.
-    static SimpleAnimation* AnimatePosition(float time, engine::Transform* transform, const engine::Vector3& to,
-                                            std::function<void()> onComplete);
+    static SimpleAnimation* AnimatePosition(float time, engine::Transform* transform,
+                                            const engine::Vector3& to, std::function<void()> onComplete);
     // Moves `transform` towards `toTransform`, following it as it moves.
-    static SimpleAnimation* AnimatePosition(float time, engine::Transform* transform, engine::Transform* toTransform,
-                                            std::function<void()> onComplete);
+    static SimpleAnimation* AnimatePosition(float time, engine::Transform* transform,
+                                            engine::Transform* toTransform, std::function<void()> onComplete);
 
     void Stop() { stop = true; }
 

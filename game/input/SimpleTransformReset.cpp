@@ -6,13 +6,18 @@
 
 ENGINE_COMPONENT(SimpleTransformReset) {}
 
-void SimpleTransformReset::Awake() { objects.emplace_back(this); }
-
-void SimpleTransformReset::OnDestroy() {
-    std::erase_if(objects, [this](const engine::Ref<SimpleTransformReset>& r) { return !r || r.get() == this; });
+void SimpleTransformReset::Awake() {
+    objects.emplace_back(this);
 }
 
-void SimpleTransformReset::Start() { SaveTransform(); }
+void SimpleTransformReset::OnDestroy() {
+    std::erase_if(objects,
+                  [this](const engine::Ref<SimpleTransformReset>& r) { return !r || r.get() == this; });
+}
+
+void SimpleTransformReset::Start() {
+    SaveTransform();
+}
 
 void SimpleTransformReset::SaveTransform() {
     engine::Transform* t = transform();

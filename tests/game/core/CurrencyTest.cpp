@@ -37,7 +37,7 @@ TEST(CurrencyFormat, MoneyTextsWithTwoDecimalsAndSymbol) {
         {1.5e18, "$1.5Qi"},
         {1e60, "$1Nod"},
         {1.234e63, "$1234Nod"},  // nothing above the last suffix
-        {-5000, "$-5,000"},  // negatives never take a suffix
+        {-5000, "$-5,000"},      // negatives never take a suffix
         {-0.4, "$0"},
         {-1234567.5, "$-1,234,568"},
         {2.5, "$3"},  // "n0" rounds halves away from zero
@@ -63,8 +63,8 @@ TEST(CurrencySuffix, SuffixAndMultiplierTable) {
     EXPECT_EQ(Currency::GetSuffix(1e70), "Nod");
 
     const std::pair<const char*, double> multipliers[] = {
-        {"k", 1e3}, {"M", 1e6}, {"B", 1e9}, {"T", 1e12}, {"Qd", 1e15}, {"Qud", 1e45}, {"Nod", 1e60},
-        {"x", 1},   {"", 1},    {"K", 1},
+        {"k", 1e3},    {"M", 1e6},    {"B", 1e9}, {"T", 1e12}, {"Qd", 1e15},
+        {"Qud", 1e45}, {"Nod", 1e60}, {"x", 1},   {"", 1},     {"K", 1},
     };
     for (auto [s, m] : multipliers) EXPECT_EQ(Currency::GetSuffixMultiplier(s), m) << s;
     // Every suffix maps back to the power Format divides by.
@@ -92,7 +92,7 @@ TEST(NumberText, DefaultTextsOfDoublesAndFloats) {
         {1e100, "1E+100"},
         {12345678901234.5, "12345678901234.5"},
         {99999999999999.99, "100000000000000"},  // 99999999999999.984 to 15 digits
-        {999999999999999.9, "1E+15"},  // rounding carries into a new digit
+        {999999999999999.9, "1E+15"},            // rounding carries into a new digit
     };
     for (auto [v, t] : doubles) EXPECT_EQ(NumberText::FromDouble(v), t) << v;
     EXPECT_EQ(NumberText::FromFloat(300.f), "300");

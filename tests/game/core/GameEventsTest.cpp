@@ -16,8 +16,12 @@ std::vector<std::string>& Calls() {
     static std::vector<std::string> calls;
     return calls;
 }
-void TriggerReset() { Calls().push_back("triggers"); }
-void CameraSwitch(const std::string& id, float t) { Calls().push_back("camera " + id + " " + std::to_string(t)); }
+void TriggerReset() {
+    Calls().push_back("triggers");
+}
+void CameraSwitch(const std::string& id, float t) {
+    Calls().push_back("camera " + id + " " + std::to_string(t));
+}
 
 class GameEventsTest : public ::testing::Test {
 protected:
@@ -81,8 +85,8 @@ TEST_F(GameEventsTest, GuardedRaisesFireOncePerStateChange) {
         {"EnterCrashEnding", &GameEvents::EnterCrashEnding, &GameEvents::onCrashEnding, State::CRASH_ENDING},
         {"EnterFinalCameraPanComplete", &GameEvents::EnterFinalCameraPanComplete,
          &GameEvents::onFinalCameraPanComplete, State::COMPLETE},
-        {"EnterRoadRagePlayerCrash", &GameEvents::EnterRoadRagePlayerCrash, &GameEvents::onRoadRagePlayerCrash,
-         State::INITIAL_CRASH},
+        {"EnterRoadRagePlayerCrash", &GameEvents::EnterRoadRagePlayerCrash,
+         &GameEvents::onRoadRagePlayerCrash, State::INITIAL_CRASH},
         {"EnterTrafficStopLevelComplete", &GameEvents::EnterTrafficStopLevelComplete,
          &GameEvents::onTrafficStopLevelComplete, State::COMPLETE},
     };

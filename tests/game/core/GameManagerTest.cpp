@@ -132,7 +132,9 @@ TEST(ListOperations, FollowTheSharedGenerator) {
 }
 
 bool g_overMouse = false, g_overFinger = false;
-bool OverElement(int pointerId) { return pointerId < 0 ? g_overMouse : g_overFinger; }
+bool OverElement(int pointerId) {
+    return pointerId < 0 ? g_overMouse : g_overFinger;
+}
 
 TEST(PointerOverInterface, EventSystemMouseAndFirstTouch) {
     engine::Runtime rt;

@@ -21,7 +21,7 @@ using engine::Settings;
 TEST(LevelIncome, MultiplierTable) {
     engine::Runtime rt;
     auto* level = GameObject::Create("L")->AddComponent<Level>();
-    const std::pair<int, float> table[] = {{0, 1.0f},  {1, 1.35f}, {2, 1.82f}, {3, 2.46f},
+    const std::pair<int, float> table[] = {{0, 1.0f},  {1, 1.35f}, {2, 1.82f},  {3, 2.46f},
                                            {4, 3.32f}, {5, 4.48f}, {10, 20.11f}};
     for (auto [n, m] : table) {
         level->number = n;

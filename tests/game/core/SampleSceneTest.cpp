@@ -20,7 +20,8 @@ namespace {
 // The sample scene of the game core, loaded from its file and run headless.
 class SampleScene : public ::testing::Test {
 protected:
-    std::filesystem::path dataDir = std::filesystem::path(CRASHCAR_BINARY_DIR) / "test-data" / "gamecore_sample";
+    std::filesystem::path dataDir =
+        std::filesystem::path(CRASHCAR_BINARY_DIR) / "test-data" / "gamecore_sample";
 
     void SetUp() override {
         engine::Content::SetDirectory(std::string(CRASHCAR_SOURCE_DIR) + "/content");
@@ -46,8 +47,9 @@ TEST_F(SampleScene, FirstResetLevelLoadedOneUpdateLaterAndThePlayNumberStored) {
     {
         engine::Runtime rt(Options());
         std::string error;
-        ASSERT_NE(engine::SceneManager::LoadSceneNow("gamecore_sample", engine::LoadSceneMode::Single, &error),
-                  nullptr)
+        ASSERT_NE(
+            engine::SceneManager::LoadSceneNow("gamecore_sample", engine::LoadSceneMode::Single, &error),
+            nullptr)
             << error;
         ASSERT_NE(GameManager::instance, nullptr);
         ASSERT_NE(LevelManager::instance, nullptr);

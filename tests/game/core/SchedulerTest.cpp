@@ -30,12 +30,12 @@ public:
 };
 
 TEST_F(SchedulerTest, RunsAfterRealTimeEvenInSlowMotion) {
-    rt.Frame();                   // frame 1, real 1/60
+    rt.Frame();  // frame 1, real 1/60
     engine::Time::SetTimeScale(0.2f);
     Scheduler::Schedule(Note("a"), 1.f, "");
-    rt.Frames(59);                // real time 1.0: one second has not passed yet
+    rt.Frames(59);  // real time 1.0: one second has not passed yet
     EXPECT_TRUE(log.empty());
-    rt.Frame();                   // frame 61: 1 s after scheduling
+    rt.Frame();  // frame 61: 1 s after scheduling
     EXPECT_EQ(log, std::vector<std::string>{"a@61"});
     EXPECT_EQ(Scheduler::count(), 0);
 }
@@ -51,7 +51,12 @@ TEST_F(SchedulerTest, ZeroDelayRunsInTheNextUpdateNeverInTheCaller) {
 
 TEST_F(SchedulerTest, CallScheduledByACallWaitsForTheFollowingUpdate) {
     rt.Frame();
-    Scheduler::Schedule([&] { log.push_back("outer"); Scheduler::Schedule(Note("inner"), 0.f, ""); }, 0.f, "");
+    Scheduler::Schedule(
+        [&] {
+            log.push_back("outer");
+            Scheduler::Schedule(Note("inner"), 0.f, "");
+        },
+        0.f, "");
     rt.Frame();
     EXPECT_EQ(log, std::vector<std::string>{"outer"});
     rt.Frame();
@@ -114,7 +119,12 @@ TEST_F(SchedulerTest, CallsScheduledSinceTheLastUpdateCannotBeCancelled) {
 
 TEST_F(SchedulerTest, ARunningCallCanCancelALaterOneOfTheSameUpdate) {
     rt.Frame();
-    Scheduler::Schedule([&] { log.push_back("first"); EXPECT_TRUE(Scheduler::Cancel("later")); }, 0.f, "");
+    Scheduler::Schedule(
+        [&] {
+            log.push_back("first");
+            EXPECT_TRUE(Scheduler::Cancel("later"));
+        },
+        0.f, "");
     Scheduler::Schedule(Note("second"), 0.f, "later");
     rt.Frame();
     EXPECT_EQ(log, std::vector<std::string>{"first"});

@@ -36,9 +36,14 @@ TEST_F(UpgradeTest, CostTable) {
         double cost;
     };
     const Case cases[] = {
-        {0, 100, 1.5f, 0, 100},     {1, 100, 1.5f, 0, 150},    {2, 100, 1.5f, 0, 225},
-        {3, 100, 1.5f, 0, 337.5},   {4, 100, 1.5f, 0, 506.25}, {2, 250, 2.f, 10, 1020},
-        {5, 100, 1.f, 50, 350},     {0, 7, 3.f, 99, 7},
+        {0, 100, 1.5f, 0, 100},
+        {1, 100, 1.5f, 0, 150},
+        {2, 100, 1.5f, 0, 225},
+        {3, 100, 1.5f, 0, 337.5},
+        {4, 100, 1.5f, 0, 506.25},
+        {2, 250, 2.f, 10, 1020},
+        {5, 100, 1.f, 50, 350},
+        {0, 7, 3.f, 99, 7},
         // In 32-bit floats: 1948.7174..., where doubles would give 1948.7171
         {7, 1000, 1.1f, 0, 1948.7174072265625},
     };
@@ -134,16 +139,16 @@ TEST_F(UpgradeTest, RewardedOfferRules) {
     };
     const Case cases[] = {
         {RV::RV_WHEN_UNAFFORDABLE, 1, 1, 5, 0, false, true},
-        {RV::RV_WHEN_UNAFFORDABLE, 0, 1, 5, 0, true, false},     // below the minimum level
-        {RV::RV_WHEN_UNAFFORDABLE, 2, 1, 5, 225, true, false},   // affordable: withdrawn
+        {RV::RV_WHEN_UNAFFORDABLE, 0, 1, 5, 0, true, false},    // below the minimum level
+        {RV::RV_WHEN_UNAFFORDABLE, 2, 1, 5, 225, true, false},  // affordable: withdrawn
         {RV::RV_WHEN_UNAFFORDABLE, 2, 1, 5, 224, false, true},
-        {RV::RV_EVERY_X_LEVELS, 4, 1, 5, 0, false, true},        // (4 + 1) % 5 == 0
+        {RV::RV_EVERY_X_LEVELS, 4, 1, 5, 0, false, true},  // (4 + 1) % 5 == 0
         {RV::RV_EVERY_X_LEVELS, 5, 1, 5, 0, true, false},
-        {RV::RV_EVERY_X_LEVELS, 9, 1, 5, 1e9, false, true},     // money does not matter
-        {RV::RV_EVERY_X_LEVELS, 3, 1, -1, 0, false, true},      // -1: every level
-        {RV::RV_EVERY_X_LEVELS, 4, 1, 0, 0, true, false},       // 0: none
-        {RV::RV_EVERY_X_LEVELS, 4, 5, 5, 0, false, false},      // below the minimum level
-        {RV::NO_RV, 3, 1, 5, 0, false, false},                  // left as it is
+        {RV::RV_EVERY_X_LEVELS, 9, 1, 5, 1e9, false, true},  // money does not matter
+        {RV::RV_EVERY_X_LEVELS, 3, 1, -1, 0, false, true},   // -1: every level
+        {RV::RV_EVERY_X_LEVELS, 4, 1, 0, 0, true, false},    // 0: none
+        {RV::RV_EVERY_X_LEVELS, 4, 5, 5, 0, false, false},   // below the minimum level
+        {RV::NO_RV, 3, 1, 5, 0, false, false},               // left as it is
         {RV::NO_RV, 3, 1, 5, 0, true, true},
     };
     for (const auto& c : cases) {

@@ -95,7 +95,7 @@ TEST(SimpleAnimation, SlowMotionStretchesTheTweenButNotItsDelay) {
     Tween(slow, 0.5f, 1.f);
     rt.RunFor(5.0);
     EXPECT_EQ(slow.completions, 1);
-    EXPECT_NEAR(slow.firstFrameAt - start, 1.0, 2.0 / 60);    // the delay runs in real time
+    EXPECT_NEAR(slow.firstFrameAt - start, 1.0, 2.0 / 60);             // the delay runs in real time
     EXPECT_NEAR(slow.completedAt - slow.firstFrameAt, 2.5, 2.0 / 60);  // 0.5 s of game time
     EXPECT_EQ(slow.values.back(), 1.f);
 }
@@ -131,7 +131,9 @@ TEST(SimpleAnimation, AnimatePositionToAPointAndFollowingATransform) {
 }
 
 GameObject* g_frozen = nullptr;
-void Freeze(GameObject* root) { g_frozen = root; }
+void Freeze(GameObject* root) {
+    g_frozen = root;
+}
 
 TEST(SimpleTransformReset, PutsDetachedPartsBackUnderTheirParent) {
     engine::Runtime rt;
