@@ -30,7 +30,7 @@ public:
     static int count();
 
     void OnFrameStart() override { Tick(); }
-    // Before the other systems' frame start (input), so the order of a frame is fixed.
+    // After input has applied this frame's pointer events, before the other systems' frame start.
     int order() const override { return -100; }
 
 private:
