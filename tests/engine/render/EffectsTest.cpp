@@ -66,11 +66,15 @@ TEST_F(EffectsTest, GravityPullsWorldSpaceParticlesDown) {
     ps->simulationSpace = ParticleSystemSimulationSpace::World;
     ps->startSpeed = 0;
     ps->gravityModifier = 1;
+    ps->shapeRadius = 0;
     ps->startLifetime = 5;
     ps->Emit(1);
+    double t0 = Time::timeAsDouble();
     rt_->RunFor(1.0);
+    double t = Time::timeAsDouble() - t0;
+    ASSERT_GT(t, 0.5);
     Bounds b = ps->bounds();
-    EXPECT_NEAR(b.center.y, -4.9f, 0.4f);
+    EXPECT_NEAR(b.center.y, -0.5 * 9.81 * t * t, 0.35);
 }
 
 TEST_F(EffectsTest, TrailFollowsItsObjectAndForgetsOldPoints) {
