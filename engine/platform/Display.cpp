@@ -19,7 +19,9 @@ Display::~Display() {
     if (g_current == this) g_current = nullptr;
 }
 
-Display* Display::Current() { return g_current; }
+Display* Display::Current() {
+    return g_current;
+}
 
 std::unique_ptr<Display> Display::Create(const DisplayOptions& options, std::string& error) {
     if (!options.headless) {

@@ -10,9 +10,15 @@ int g_width = kDefaultWidth;
 int g_height = kDefaultHeight;
 }  // namespace
 
-int Screen::width() { return g_width; }
-int Screen::height() { return g_height; }
-float Screen::dpi() { return 96.f; }
+int Screen::width() {
+    return g_width;
+}
+int Screen::height() {
+    return g_height;
+}
+float Screen::dpi() {
+    return 96.f;
+}
 
 void Screen::SetResolution(int width, int height) {
     if (width < 1 || height < 1) return;

@@ -33,7 +33,9 @@ public:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     Kind kind() const override { return Kind::Window; }
-    std::string description() const override { return "window (" + driver_ + ", " + detail::GlRendererName() + ")"; }
+    std::string description() const override {
+        return "window (" + driver_ + ", " + detail::GlRendererName() + ")";
+    }
 
     void PumpEvents() override {
         SDL_Event e;
@@ -70,9 +72,7 @@ private:
     }
 
     // Window coordinates (top left, points) to screen pixels from the bottom left.
-    Vector2 ToScreen(float x, float y) const {
-        return {x * scaleX_, float(Screen::height()) - y * scaleY_};
-    }
+    Vector2 ToScreen(float x, float y) const { return {x * scaleX_, float(Screen::height()) - y * scaleY_}; }
 
     int FingerSlot(SDL_FingerID id, bool allocate) {
         auto it = fingers_.find(id);
@@ -92,23 +92,36 @@ private:
     void Handle(const SDL_Event& e) {
         using K = PointerEvent::Kind;
         switch (e.type) {
-            case SDL_QUIT: Application::Quit(); break;
+            case SDL_QUIT:
+                Application::Quit();
+                break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateSize(); break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: SendFocus(true); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: SendFocus(false); break;
-                    case SDL_WINDOWEVENT_MINIMIZED: SendPause(true); break;
-                    case SDL_WINDOWEVENT_RESTORED: SendPause(false); break;
-                    default: break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        UpdateSize();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        SendFocus(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        SendFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        SendPause(true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        SendPause(false);
+                        break;
+                    default:
+                        break;
                 }
                 break;
             // Touches also arrive as synthetic mouse events; those are skipped.
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                Forward(e.type == SDL_MOUSEBUTTONDOWN ? K::Down : K::Up, ToScreen(float(e.button.x), float(e.button.y)),
-                        {}, kMouse);
+                Forward(e.type == SDL_MOUSEBUTTONDOWN ? K::Down : K::Up,
+                        ToScreen(float(e.button.x), float(e.button.y)), {}, kMouse);
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -118,7 +131,8 @@ private:
                 if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
-                Forward(K::Scroll, ToScreen(float(mx), float(my)), {float(e.wheel.x), float(e.wheel.y)}, kMouse);
+                Forward(K::Scroll, ToScreen(float(mx), float(my)), {float(e.wheel.x), float(e.wheel.y)},
+                        kMouse);
                 break;
             }
             case SDL_FINGERDOWN:
@@ -127,13 +141,15 @@ private:
                 int slot = FingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
                 if (slot < 0) break;
                 // Finger coordinates are 0..1 of the window, top left.
-                Vector2 p{e.tfinger.x * float(Screen::width()), (1.f - e.tfinger.y) * float(Screen::height())};
+                Vector2 p{e.tfinger.x * float(Screen::width()),
+                          (1.f - e.tfinger.y) * float(Screen::height())};
                 K kind = e.type == SDL_FINGERDOWN ? K::Down : e.type == SDL_FINGERUP ? K::Up : K::Move;
                 Forward(kind, p, {}, slot);
                 if (kind == K::Up) fingers_.erase(e.tfinger.fingerId);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -163,7 +179,8 @@ private:
         auto now = std::chrono::steady_clock::now();
         if (fps > 0) {
             auto interval = std::chrono::duration<double>(1.0 / fps);
-            auto due = lastPresent_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
+            auto due =
+                lastPresent_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
             if (due > now) {
                 std::this_thread::sleep_until(due);
                 now = due;
@@ -204,9 +221,9 @@ std::unique_ptr<Display> CreateWindowDisplay(const DisplayOptions& options, std:
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     options.width, options.height,
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* w =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                         options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
         error = std::string("SDL window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

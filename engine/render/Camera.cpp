@@ -61,7 +61,9 @@ void Camera::OnDisable() {
     listed_ = false;
 }
 
-const std::vector<Camera*>& Camera::allCameras() { return all_; }
+const std::vector<Camera*>& Camera::allCameras() {
+    return all_;
+}
 
 Camera* Camera::main() {
     for (Camera* c : all_)
@@ -72,8 +74,12 @@ Camera* Camera::main() {
     return best;
 }
 
-int Camera::targetWidth() const { return targetTexture ? targetTexture->width() : Screen::width(); }
-int Camera::targetHeight() const { return targetTexture ? targetTexture->height() : Screen::height(); }
+int Camera::targetWidth() const {
+    return targetTexture ? targetTexture->width() : Screen::width();
+}
+int Camera::targetHeight() const {
+    return targetTexture ? targetTexture->height() : Screen::height();
+}
 
 Rect Camera::pixelRect() const {
     float w = float(targetWidth()), h = float(targetHeight());
@@ -118,7 +124,9 @@ Vector3 Camera::ScreenToViewportPoint(const Vector3& s) const {
     return {r.width > 0 ? (s.x - r.x) / r.width : 0, r.height > 0 ? (s.y - r.y) / r.height : 0, s.z};
 }
 
-Vector3 Camera::WorldToScreenPoint(const Vector3& p) const { return ViewportToScreenPoint(WorldToViewportPoint(p)); }
+Vector3 Camera::WorldToScreenPoint(const Vector3& p) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(p));
+}
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {
     float nx = v.x * 2 - 1, ny = v.y * 2 - 1, z = v.z;
@@ -128,7 +136,9 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {
     return t->position() + t->right() * (nx * halfW) + t->up() * (ny * halfH) + t->forward() * z;
 }
 
-Vector3 Camera::ScreenToWorldPoint(const Vector3& s) const { return ViewportToWorldPoint(ScreenToViewportPoint(s)); }
+Vector3 Camera::ScreenToWorldPoint(const Vector3& s) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(s));
+}
 
 Ray Camera::ViewportPointToRay(const Vector3& v) const {
     Vector3 onNear = ViewportToWorldPoint({v.x, v.y, nearClipPlane});
@@ -136,7 +146,9 @@ Ray Camera::ViewportPointToRay(const Vector3& v) const {
     return Ray(onNear, onNear - transform()->position());
 }
 
-Ray Camera::ScreenPointToRay(const Vector3& s) const { return ViewportPointToRay(ScreenToViewportPoint(s)); }
+Ray Camera::ScreenPointToRay(const Vector3& s) const {
+    return ViewportPointToRay(ScreenToViewportPoint(s));
+}
 
 void Camera::Render() {
     if (!Runtime::Exists()) return;

@@ -9,6 +9,7 @@ std::vector<GpuResource*>& Registry() {
     return r;
 }
 bool g_alive = false;
+unsigned g_generation = 1;
 }  // namespace
 
 GpuResource::GpuResource() {
@@ -25,8 +26,16 @@ GpuResource::~GpuResource() {
     r.pop_back();
 }
 
-bool GpuResource::contextAlive() { return g_alive; }
-void GpuResource::SetContextAlive(bool alive) { g_alive = alive; }
+bool GpuResource::contextAlive() {
+    return g_alive;
+}
+void GpuResource::SetContextAlive(bool alive) {
+    g_alive = alive;
+    ++g_generation;
+}
+unsigned GpuResource::contextGeneration() {
+    return g_generation;
+}
 
 void GpuResource::ReleaseAll() {
     // Releasing never creates or destroys resources, so the list is stable here.

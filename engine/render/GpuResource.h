@@ -20,6 +20,8 @@ public:
 
     // True while a GL context made by the render system is current on this thread.
     static bool contextAlive();
+    // Changes whenever a context comes or goes (caches of GL objects compare it).
+    static unsigned contextGeneration();
     // Used by the render system: the context came up, or is about to go.
     static void SetContextAlive(bool alive);
     static void ReleaseAll();

@@ -49,10 +49,18 @@ Light* Light::sun() {
     return nullptr;
 }
 
-Color RenderSettings::ambientLight() { return g_ambient; }
-void RenderSettings::SetAmbientLight(const Color& c) { g_ambient = c; }
-const std::shared_ptr<Material>& RenderSettings::skybox() { return g_skybox; }
-void RenderSettings::SetSkybox(std::shared_ptr<Material> m) { g_skybox = std::move(m); }
+Color RenderSettings::ambientLight() {
+    return g_ambient;
+}
+void RenderSettings::SetAmbientLight(const Color& c) {
+    g_ambient = c;
+}
+const std::shared_ptr<Material>& RenderSettings::skybox() {
+    return g_skybox;
+}
+void RenderSettings::SetSkybox(std::shared_ptr<Material> m) {
+    g_skybox = std::move(m);
+}
 
 void SceneLighting::OnEnable() {
     RenderSettings::SetAmbientLight(ambientLight);

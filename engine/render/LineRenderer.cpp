@@ -116,11 +116,13 @@ void LineRenderer::Simulate(float) {
         for (auto& p : world) p = transform()->TransformPoint(p);
     std::vector<float> t(world.size());
     for (std::size_t i = 0; i < t.size(); ++i) t[i] = t.size() > 1 ? float(i) / float(t.size() - 1) : 0.f;
-    strip_.Build(world, t, startWidth * widthMultiplier, endWidth * widthMultiplier, startColor, endColor, textureMode,
-                 loop);
+    strip_.Build(world, t, startWidth * widthMultiplier, endWidth * widthMultiplier, startColor, endColor,
+                 textureMode, loop);
 }
 
-Bounds LineRenderer::bounds() const { return strip_.bounds(); }
+Bounds LineRenderer::bounds() const {
+    return strip_.bounds();
+}
 
 void LineRenderer::CollectDraws(std::vector<DrawItem>& out, const Camera&) {
     Mesh* m = strip_.mesh();
@@ -154,11 +156,13 @@ void TrailRenderer::Simulate(float dt) {
         pts.push_back(it->p);
         t.push_back(time > 0 ? std::clamp((clock_ - it->born) / time, 0.f, 1.f) : 1.f);
     }
-    strip_.Build(pts, t, startWidth * widthMultiplier, endWidth * widthMultiplier, startColor, endColor, textureMode,
-                 false);
+    strip_.Build(pts, t, startWidth * widthMultiplier, endWidth * widthMultiplier, startColor, endColor,
+                 textureMode, false);
 }
 
-Bounds TrailRenderer::bounds() const { return strip_.bounds(); }
+Bounds TrailRenderer::bounds() const {
+    return strip_.bounds();
+}
 
 void TrailRenderer::CollectDraws(std::vector<DrawItem>& out, const Camera&) {
     Mesh* m = strip_.mesh();

@@ -20,8 +20,9 @@ class StripBuilder {
 public:
     // `u` runs along the strip as the texture mode says; widths and colours are interpolated
     // by the point's fraction t in 0..1 (first to last).
-    void Build(const std::vector<Vector3>& worldPoints, const std::vector<float>& t, float startWidth, float endWidth,
-               const Color& startColor, const Color& endColor, LineTextureMode mode, bool loop);
+    void Build(const std::vector<Vector3>& worldPoints, const std::vector<float>& t, float startWidth,
+               float endWidth, const Color& startColor, const Color& endColor, LineTextureMode mode,
+               bool loop);
     Mesh* mesh() { return points_ >= 2 ? mesh_.get() : nullptr; }
     const Bounds& bounds() const { return bounds_; }
 

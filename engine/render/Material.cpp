@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/GpuResource.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 
@@ -10,10 +11,13 @@ namespace {
 // Values a property reads as when neither the material nor its shader sets it.
 Vector4 BuiltinDefault(const std::string& name) {
     if (name.size() > 3 && name.compare(name.size() - 3, 3, "_ST") == 0) return {1, 1, 0, 0};
-    if (name == "_Color" || name == "_Color2" || name == "_TintColor" || name == "_Tiling") return {1, 1, 1, 1};
+    if (name == "_Color" || name == "_Color2" || name == "_TintColor" || name == "_Tiling")
+        return {1, 1, 1, 1};
     return {};
 }
-std::shared_ptr<Shader> OrStandard(std::shared_ptr<Shader> s) { return s ? s : Shader::Find("Standard"); }
+std::shared_ptr<Shader> OrStandard(std::shared_ptr<Shader> s) {
+    return s ? s : Shader::Find("Standard");
+}
 }  // namespace
 
 Material::Material(std::shared_ptr<Shader> shader) : shader_(OrStandard(std::move(shader))) {
@@ -42,7 +46,9 @@ int Material::renderQueue() const {
     return shader_ ? shader_->renderQueue() : RenderQueue::kGeometry;
 }
 
-Color Material::GetColor(const std::string& name) const { return Color(GetVector(name)); }
+Color Material::GetColor(const std::string& name) const {
+    return Color(GetVector(name));
+}
 
 Vector4 Material::GetVector(const std::string& name) const {
     if (auto* v = props_.FindVector(name)) return *v;
@@ -120,7 +126,19 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
     ++stateVersion_;
 }
 
-Color MaterialPropertyBlock::GetColor(const std::string& name) const { return Color(GetVector(name)); }
+ShaderProgram* Material::program() const {
+    unsigned context = GpuResource::contextGeneration();
+    if (programState_ != stateVersion_ || programContext_ != context) {
+        program_ = shader_ ? shader_->GetProgram(activeKeywords()) : nullptr;
+        programState_ = stateVersion_;
+        programContext_ = context;
+    }
+    return program_;
+}
+
+Color MaterialPropertyBlock::GetColor(const std::string& name) const {
+    return Color(GetVector(name));
+}
 Vector4 MaterialPropertyBlock::GetVector(const std::string& name) const {
     auto* v = props_.FindVector(name);
     return v ? *v : Vector4{};

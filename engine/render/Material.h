@@ -20,6 +20,7 @@ namespace engine {
 
 class Shader;
 class Texture;
+struct ShaderProgram;
 
 // Named values of one material or block. Colours, vectors and floats are all kept as vectors
 // (a float in x); "<texture>_ST" holds a texture's scale (xy) and offset (zw).
@@ -96,7 +97,9 @@ public:
     float GetFloat(const std::string& name) const { return GetVector(name).x; }
     void SetInt(const std::string& name, int i) { SetFloat(name, float(i)); }
     int GetInt(const std::string& name) const { return int(GetFloat(name)); }
-    void SetTexture(const std::string& name, std::shared_ptr<Texture> t) { props_.SetTexture(name, std::move(t)); }
+    void SetTexture(const std::string& name, std::shared_ptr<Texture> t) {
+        props_.SetTexture(name, std::move(t));
+    }
     std::shared_ptr<Texture> GetTexture(const std::string& name) const;
     void SetTextureScale(const std::string& name, Vector2 s);
     Vector2 GetTextureScale(const std::string& name) const;
@@ -119,6 +122,9 @@ public:
     // Changes whenever a property, keyword or the shader changes.
     unsigned version() const { return props_.version() + stateVersion_; }
 
+    // The compiled program of the shader and keywords (cached; null when unavailable).
+    ShaderProgram* program() const;
+
 private:
     std::shared_ptr<Shader> shader_;
     PropertySheet props_;
@@ -127,6 +133,8 @@ private:
     mutable bool activeDirty_ = true;
     int renderQueue_ = -1;
     unsigned stateVersion_ = 0;
+    mutable ShaderProgram* program_ = nullptr;
+    mutable unsigned programState_ = ~0u, programContext_ = 0;
 };
 
 class MaterialPropertyBlock {
@@ -135,7 +143,9 @@ public:
     void SetVector(const std::string& name, const Vector4& v) { props_.SetVector(name, v); }
     void SetFloat(const std::string& name, float f) { props_.SetVector(name, {f, 0, 0, 0}); }
     void SetInt(const std::string& name, int i) { SetFloat(name, float(i)); }
-    void SetTexture(const std::string& name, std::shared_ptr<Texture> t) { props_.SetTexture(name, std::move(t)); }
+    void SetTexture(const std::string& name, std::shared_ptr<Texture> t) {
+        props_.SetTexture(name, std::move(t));
+    }
     // Zero / null when not set here.
     Color GetColor(const std::string& name) const;
     Vector4 GetVector(const std::string& name) const;

@@ -13,9 +13,13 @@ constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
 const std::vector<int> kNoIndices;
 }  // namespace
 
-Mesh::Mesh() { subMeshes_.resize(1); }
+Mesh::Mesh() {
+    subMeshes_.resize(1);
+}
 
-Mesh::~Mesh() { ReleaseGpu(); }
+Mesh::~Mesh() {
+    ReleaseGpu();
+}
 
 std::shared_ptr<Mesh> Mesh::Clone() const {
     auto m = std::make_shared<Mesh>();
@@ -136,7 +140,8 @@ void Mesh::Clear() {
 
 void Mesh::AddBlendShapeFrame(const std::string& name, float weight, std::vector<Vector3> deltaVertices,
                               std::vector<Vector3> deltaNormals) {
-    if (deltaVertices.size() != vertices_.size() || (!deltaNormals.empty() && deltaNormals.size() != vertices_.size())) {
+    if (deltaVertices.size() != vertices_.size() ||
+        (!deltaNormals.empty() && deltaNormals.size() != vertices_.size())) {
         Debug::LogError("Mesh.AddBlendShapeFrame '" + name + "': offsets do not match the " +
                         std::to_string(vertices_.size()) + " vertices");
         return;
@@ -145,7 +150,8 @@ void Mesh::AddBlendShapeFrame(const std::string& name, float weight, std::vector
         Debug::LogError("Mesh.AddBlendShapeFrame: a blend shape named '" + name + "' exists");
         return;
     }
-    blendShapes_.push_back({name, weight <= 0 ? 100.f : weight, std::move(deltaVertices), std::move(deltaNormals)});
+    blendShapes_.push_back(
+        {name, weight <= 0 ? 100.f : weight, std::move(deltaVertices), std::move(deltaNormals)});
 }
 
 int Mesh::GetBlendShapeIndex(const std::string& name) const {
@@ -228,7 +234,8 @@ bool Mesh::Bind() {
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         std::size_t bytes = data.size() * sizeof(float);
         if (bytes > vboCapacity_) {
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data.data(), dynamic_ ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data.data(),
+                         dynamic_ ? GL_STREAM_DRAW : GL_STATIC_DRAW);
             vboCapacity_ = bytes;
         } else {
             glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data.data());
@@ -252,7 +259,9 @@ bool Mesh::Bind() {
 int Mesh::indexOffset(int subMesh) const {
     return subMesh >= 0 && subMesh < int(offsets_.size()) ? offsets_[std::size_t(subMesh)] : 0;
 }
-int Mesh::indexCount(int subMesh) const { return int(GetTriangles(subMesh).size()); }
+int Mesh::indexCount(int subMesh) const {
+    return int(GetTriangles(subMesh).size());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Primitives. Front faces wind clockwise seen from outside (left-handed, like the world).
@@ -344,7 +353,8 @@ std::shared_ptr<Mesh> Mesh::CreateCylinder(float r, float height, int seg) {
         int first = int(b.v.size());
         for (int i = 0; i <= seg; ++i) {
             float a = 2 * Mathf::PI * float(i) / seg;
-            b.Add({std::cos(a) * r, y, std::sin(a) * r}, n, {0.5f + std::cos(a) * 0.5f, 0.5f + std::sin(a) * 0.5f});
+            b.Add({std::cos(a) * r, y, std::sin(a) * r}, n,
+                  {0.5f + std::cos(a) * 0.5f, 0.5f + std::sin(a) * 0.5f});
         }
         for (int i = 0; i < seg; ++i) {
             if (cap)

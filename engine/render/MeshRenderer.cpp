@@ -16,9 +16,13 @@ ENGINE_COMPONENT(Renderer) {
     type.Field("sortingOrder", &Renderer::sortingOrder_);
 }
 
-ENGINE_COMPONENT(MeshFilter) { type.Field("mesh", &MeshFilter::mesh_); }
+ENGINE_COMPONENT(MeshFilter) {
+    type.Field("mesh", &MeshFilter::mesh_);
+}
 
-ENGINE_COMPONENT(MeshRenderer) { type.Inherit(TypeInfo::Of<Renderer>()); }
+ENGINE_COMPONENT(MeshRenderer) {
+    type.Inherit(TypeInfo::Of<Renderer>());
+}
 
 std::shared_ptr<Mesh> MeshFilter::mesh() {
     if (mesh_ && !owned_) {
@@ -61,7 +65,9 @@ void CollectMeshDraws(std::vector<DrawItem>& out, Mesh* mesh, const Matrix4x4& m
     }
 }
 
-MeshFilter* MeshRenderer::Filter() const { return GetComponent<MeshFilter>(); }
+MeshFilter* MeshRenderer::Filter() const {
+    return GetComponent<MeshFilter>();
+}
 
 Bounds MeshRenderer::bounds() const {
     MeshFilter* f = Filter();

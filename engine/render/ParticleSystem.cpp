@@ -72,7 +72,9 @@ void ParticleSystem::Stop(bool clear) {
     }
 }
 
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Clear() {
+    particles_.clear();
+}
 
 float ParticleSystem::Vary(float v) {
     if (startRandomness <= 0) return v;
@@ -92,11 +94,13 @@ void ParticleSystem::Emit(int count) {
             pos = radial * shapeRadius;
             // Particles from the rim lean out by the full cone angle.
             float tilt = shapeAngle * Mathf::Deg2Rad * r;
-            dir = Vector3(radial.x, radial.y, 0).normalized() * std::sin(tilt) + Vector3(0, 0, std::cos(tilt));
+            dir =
+                Vector3(radial.x, radial.y, 0).normalized() * std::sin(tilt) + Vector3(0, 0, std::cos(tilt));
             if (r < 1e-4f) dir = Vector3::forward();
         } else {
             Vector3 d{u(rng_) * 2 - 1, u(rng_) * 2 - 1, u(rng_) * 2 - 1};
-            while (d.sqrMagnitude() > 1 || d.sqrMagnitude() < 1e-6f) d = {u(rng_) * 2 - 1, u(rng_) * 2 - 1, u(rng_) * 2 - 1};
+            while (d.sqrMagnitude() > 1 || d.sqrMagnitude() < 1e-6f)
+                d = {u(rng_) * 2 - 1, u(rng_) * 2 - 1, u(rng_) * 2 - 1};
             pos = d * shapeRadius;
             dir = d.normalized();
         }
@@ -127,7 +131,8 @@ void ParticleSystem::Simulate(float dt) {
         }
     }
     Vector3 g{0, kGravity * gravityModifier, 0};
-    if (simulationSpace == ParticleSystemSimulationSpace::Local) g = transform()->InverseTransformDirection(g);
+    if (simulationSpace == ParticleSystemSimulationSpace::Local)
+        g = transform()->InverseTransformDirection(g);
     float keep = drag > 0 ? std::max(0.f, 1.f - drag * dt) : 1.f;
     for (auto& p : particles_) {
         p.age += dt;
@@ -189,8 +194,9 @@ void ParticleSystem::BuildMesh() {
 
 void ParticleSystem::CollectDraws(std::vector<DrawItem>& out, const Camera&) {
     if (particles_.empty() || !mesh_) return;
-    Matrix4x4 model = simulationSpace == ParticleSystemSimulationSpace::Local ? transform()->localToWorldMatrix()
-                                                                            : Matrix4x4::identity();
+    Matrix4x4 model = simulationSpace == ParticleSystemSimulationSpace::Local
+                          ? transform()->localToWorldMatrix()
+                          : Matrix4x4::identity();
     std::size_t first = out.size();
     CollectMeshDraws(out, mesh_.get(), model, *this);
     for (std::size_t i = first; i < out.size(); ++i) out[i].billboard = 1;

@@ -43,7 +43,9 @@ bool ReadColor(const nlohmann::json& j, Color& c, std::string& error) {
     return FieldCodec<Color>::Read(j, c, none, error);
 }
 
-std::string Where(const std::string& key, const std::string& error) { return "'" + key + "': " + error; }
+std::string Where(const std::string& key, const std::string& error) {
+    return "'" + key + "': " + error;
+}
 }  // namespace
 
 void RenderAssets::RegisterMesh(const std::string& name, std::shared_ptr<Mesh> mesh) {
@@ -89,7 +91,8 @@ std::shared_ptr<Mesh> RenderAssets::MakeMesh(const nlohmann::json& j, std::strin
     std::shared_ptr<Mesh> m;
     float s[3] = {1, 1, 1};
     if (kind == "box") {
-        if (j.contains("size") && !ReadVec(j["size"], 3, s)) return error = "'size' must be 3 numbers", nullptr;
+        if (j.contains("size") && !ReadVec(j["size"], 3, s))
+            return error = "'size' must be 3 numbers", nullptr;
         m = Mesh::CreateBox({s[0], s[1], s[2]}, whole("subdivisions", 1));
     } else if (kind == "cylinder") {
         m = Mesh::CreateCylinder(num("radius", 0.5f), num("height", 2.f), whole("segments", 24));
@@ -97,10 +100,12 @@ std::shared_ptr<Mesh> RenderAssets::MakeMesh(const nlohmann::json& j, std::strin
         m = Mesh::CreateSphere(num("radius", 0.5f), whole("segments", 24), whole("rings", 16));
     } else if (kind == "plane") {
         s[0] = s[1] = 10;
-        if (j.contains("size") && !ReadVec(j["size"], 2, s)) return error = "'size' must be 2 numbers", nullptr;
+        if (j.contains("size") && !ReadVec(j["size"], 2, s))
+            return error = "'size' must be 2 numbers", nullptr;
         m = Mesh::CreatePlane({s[0], s[1]}, whole("subdivisions", 1));
     } else if (kind == "quad") {
-        if (j.contains("size") && !ReadVec(j["size"], 2, s)) return error = "'size' must be 2 numbers", nullptr;
+        if (j.contains("size") && !ReadVec(j["size"], 2, s))
+            return error = "'size' must be 2 numbers", nullptr;
         m = Mesh::CreateQuad({s[0], s[1]});
     } else {
         error = "unknown primitive '" + kind + "' (box, cylinder, sphere, plane, quad)";
@@ -110,7 +115,8 @@ std::shared_ptr<Mesh> RenderAssets::MakeMesh(const nlohmann::json& j, std::strin
     return m;
 }
 
-std::shared_ptr<Texture> RenderAssets::MakeTexture(const nlohmann::json& j, LoadContext* ctx, std::string& error) {
+std::shared_ptr<Texture> RenderAssets::MakeTexture(const nlohmann::json& j, LoadContext* ctx,
+                                                   std::string& error) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
         if (s == "white") return Texture2D::whiteTexture();
@@ -144,7 +150,8 @@ std::shared_ptr<Texture> RenderAssets::MakeTexture(const nlohmann::json& j, Load
     return nullptr;
 }
 
-std::shared_ptr<Material> RenderAssets::MakeMaterial(const nlohmann::json& j, LoadContext* ctx, std::string& error) {
+std::shared_ptr<Material> RenderAssets::MakeMaterial(const nlohmann::json& j, LoadContext* ctx,
+                                                     std::string& error) {
     if (j.is_string()) {
         if (auto m = FindMaterial(j.get<std::string>())) return m;
         error = "no material named '" + j.get<std::string>() + "'";
@@ -165,7 +172,9 @@ std::shared_ptr<Material> RenderAssets::MakeMaterial(const nlohmann::json& j, Lo
     auto m = std::make_shared<Material>(shader);
     if (j.contains("name") && j["name"].is_string()) m->SetName(j["name"].get<std::string>());
     Color c;
-    for (auto [field, prop] : {std::pair{"color", "_Color"}, {"color2", "_Color2"}, {"emission", "_EmissionColor"},
+    for (auto [field, prop] : {std::pair{"color", "_Color"},
+                               {"color2", "_Color2"},
+                               {"emission", "_EmissionColor"},
                                {"tint", "_TintColor"}}) {
         if (!j.contains(field)) continue;
         if (!ReadColor(j[field], c, error)) return error = Where(field, error), nullptr;
@@ -218,7 +227,8 @@ std::shared_ptr<Material> RenderAssets::MakeMaterial(const nlohmann::json& j, Lo
         }
     }
     if (j.contains("renderQueue")) {
-        if (!j["renderQueue"].is_number_integer()) return error = "'renderQueue' must be a whole number", nullptr;
+        if (!j["renderQueue"].is_number_integer())
+            return error = "'renderQueue' must be a whole number", nullptr;
         m->SetRenderQueue(j["renderQueue"].get<int>());
     }
     g_inlineMaterials[key] = m;
@@ -244,8 +254,10 @@ std::shared_ptr<Texture2D> MakeTexture2DFn::Run(const nlohmann::json& j, LoadCon
     if (!t && e.empty()) e = "expected an image, not a render texture";
     return t;
 }
-std::shared_ptr<RenderTexture> MakeRenderTextureFn::Run(const nlohmann::json& j, LoadContext& c, std::string& e) {
-    if (!j.is_object()) return e = "expected {\"renderTexture\": name, \"width\": .., \"height\": ..}", nullptr;
+std::shared_ptr<RenderTexture> MakeRenderTextureFn::Run(const nlohmann::json& j, LoadContext& c,
+                                                        std::string& e) {
+    if (!j.is_object())
+        return e = "expected {\"renderTexture\": name, \"width\": .., \"height\": ..}", nullptr;
     auto t = std::dynamic_pointer_cast<RenderTexture>(RenderAssets::MakeTexture(j, &c, e));
     return t;
 }

@@ -39,8 +39,10 @@ public:
     // From a description as above; null with `error` set when it does not describe one.
     // `contentPath` turns content-relative file names into paths (identity when null).
     static std::shared_ptr<Mesh> MakeMesh(const nlohmann::json& j, std::string& error);
-    static std::shared_ptr<Material> MakeMaterial(const nlohmann::json& j, LoadContext* ctx, std::string& error);
-    static std::shared_ptr<Texture> MakeTexture(const nlohmann::json& j, LoadContext* ctx, std::string& error);
+    static std::shared_ptr<Material> MakeMaterial(const nlohmann::json& j, LoadContext* ctx,
+                                                  std::string& error);
+    static std::shared_ptr<Texture> MakeTexture(const nlohmann::json& j, LoadContext* ctx,
+                                                std::string& error);
 };
 
 namespace detail {
@@ -91,7 +93,8 @@ struct FieldCodec<std::shared_ptr<Texture>> : detail::AssetCodec<Texture, detail
 template <>
 struct FieldCodec<std::shared_ptr<Texture2D>> : detail::AssetCodec<Texture2D, detail::MakeTexture2DFn> {};
 template <>
-struct FieldCodec<std::shared_ptr<RenderTexture>> : detail::AssetCodec<RenderTexture, detail::MakeRenderTextureFn> {};
+struct FieldCodec<std::shared_ptr<RenderTexture>>
+    : detail::AssetCodec<RenderTexture, detail::MakeRenderTextureFn> {};
 template <>
 struct FieldCodec<std::shared_ptr<Shader>> : detail::AssetCodec<Shader, detail::MakeShaderFn> {};
 

@@ -40,11 +40,15 @@ bool Outside(const Plane4 planes[6], const Bounds& b) {
     for (int i = 0; i < 6; ++i) {
         const Plane4& p = planes[i];
         float dist = p.a * b.center.x + p.b * b.center.y + p.c * b.center.z + p.d;
-        float radius = std::abs(p.a) * b.extents.x + std::abs(p.b) * b.extents.y + std::abs(p.c) * b.extents.z;
+        float radius =
+            std::abs(p.a) * b.extents.x + std::abs(p.b) * b.extents.y + std::abs(p.c) * b.extents.z;
         if (dist + radius < 0) return true;
     }
     return false;
 }
+
+const std::string kColor = "_Color", kColor2 = "_Color2", kMainST = "_MainTex_ST", kTiling = "_Tiling",
+                  kOffset = "_Offset";
 
 const Vector4* Lookup(const PropertySheet* overrides, const Material& m, const std::string& name) {
     if (overrides)
@@ -187,7 +191,8 @@ void RenderSystem::OnRender() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    stats_.renderMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    stats_.renderMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void RenderSystem::OnEndFrame() {
@@ -206,7 +211,9 @@ void RenderSystem::SetState(const Shader& s, bool forceNoCull) {
     currentState_ = forceNoCull ? nullptr : &s;
     const ShaderDesc& d = s.desc();
     switch (d.blend) {
-        case BlendMode::Opaque: glDisable(GL_BLEND); break;
+        case BlendMode::Opaque:
+            glDisable(GL_BLEND);
+            break;
         case BlendMode::Alpha:
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -235,8 +242,8 @@ void RenderSystem::SetState(const Shader& s, bool forceNoCull) {
     }
 }
 
-void RenderSystem::UseProgram(ShaderProgram* p, const Shader&, const Matrix4x4& view, const Matrix4x4& viewProj,
-                              const Vector3& camPos) {
+void RenderSystem::UseProgram(ShaderProgram* p, const Shader&, const Matrix4x4& view,
+                              const Matrix4x4& viewProj, const Vector3& camPos) {
     if (currentProgram_ == p) return;
     currentProgram_ = p;
     billboardMode_ = -1;
@@ -244,7 +251,8 @@ void RenderSystem::UseProgram(ShaderProgram* p, const Shader&, const Matrix4x4& 
     ++stats_.setPassCalls;
     if (p->viewProj >= 0) glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, viewProj.data());
     if (p->view >= 0) glUniformMatrix4fv(p->view, 1, GL_FALSE, view.data());
-    if (p->projectionParams >= 0) glUniformMatrix4fv(p->projectionParams, 1, GL_FALSE, viewProj.inverse().data());
+    if (p->projectionParams >= 0)
+        glUniformMatrix4fv(p->projectionParams, 1, GL_FALSE, viewProj.inverse().data());
     if (p->cameraPos >= 0) glUniform3f(p->cameraPos, camPos.x, camPos.y, camPos.z);
     if (p->time >= 0) {
         float t = Time::time();
@@ -289,13 +297,24 @@ void RenderSystem::ApplyProperties(ShaderProgram& p, const Material& m, const Sh
             v = m.GetVector(u.name);
         }
         switch (u.type) {
-            case GL_FLOAT: glUniform1f(u.location, v.x); break;
-            case GL_FLOAT_VEC2: glUniform2f(u.location, v.x, v.y); break;
-            case GL_FLOAT_VEC3: glUniform3f(u.location, v.x, v.y, v.z); break;
-            case GL_FLOAT_VEC4: glUniform4f(u.location, v.x, v.y, v.z, v.w); break;
+            case GL_FLOAT:
+                glUniform1f(u.location, v.x);
+                break;
+            case GL_FLOAT_VEC2:
+                glUniform2f(u.location, v.x, v.y);
+                break;
+            case GL_FLOAT_VEC3:
+                glUniform3f(u.location, v.x, v.y, v.z);
+                break;
+            case GL_FLOAT_VEC4:
+                glUniform4f(u.location, v.x, v.y, v.z, v.w);
+                break;
             case GL_INT:
-            case GL_BOOL: glUniform1i(u.location, int(v.x)); break;
-            default: break;
+            case GL_BOOL:
+                glUniform1i(u.location, int(v.x));
+                break;
+            default:
+                break;
         }
     }
     glActiveTexture(GL_TEXTURE0);
@@ -324,11 +343,13 @@ void RenderSystem::DrawInstanced(Mesh& mesh, int subMesh, std::size_t firstInsta
     for (int i = 0; i < 7; ++i) {
         GLuint loc = GLuint(4 + i);
         glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + std::size_t(i) * 16));
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + std::size_t(i) * 16));
         glVertexAttribDivisor(loc, 1);
     }
-    glDrawElementsInstanced(GL_TRIANGLES, n, GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(std::size_t(mesh.indexOffset(subMesh)) * sizeof(unsigned)), count);
+    glDrawElementsInstanced(
+        GL_TRIANGLES, n, GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(std::size_t(mesh.indexOffset(subMesh)) * sizeof(unsigned)), count);
     ++stats_.drawCalls;
     stats_.instances += count;
     stats_.triangles += n / 3 * count;
@@ -375,8 +396,11 @@ void RenderSystem::RenderCamera(Camera& cam, const std::shared_ptr<Shader>& repl
             glClearColor(bg.r, bg.g, bg.b, bg.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
-        case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-        case CameraClearFlags::Nothing: break;
+        case CameraClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
     }
 
     Matrix4x4 view = cam.worldToCameraMatrix();
@@ -418,7 +442,7 @@ void RenderSystem::RenderCamera(Camera& cam, const std::shared_ptr<Shader>& repl
             std::sort(kw.begin(), kw.end());
             p.program = const_cast<Shader*>(s)->GetProgram(kw);
         } else {
-            p.program = const_cast<Shader*>(s)->GetProgram(d.material->activeKeywords());
+            p.program = d.material->program();
         }
         if (!p.program) continue;
         p.queue = d.material->renderQueue();
@@ -446,17 +470,27 @@ void RenderSystem::RenderCamera(Camera& cam, const std::shared_ptr<Shader>& repl
         p.instance = instanceData_.size() / kInstanceFloats;
         const Material& m = *p.item.material;
         const PropertySheet* o = p.item.overrides;
-        auto get = [&](const char* name, Vector4 def) {
+        auto get = [&](const std::string& name, Vector4 def) {
             const Vector4* v = Lookup(o, m, name);
             return v ? *v : def;
         };
-        Vector4 c = get("_Color", Vector4(1, 1, 1, 1)), c2 = get("_Color2", Vector4(1, 1, 1, 1));
-        Vector4 st = get("_MainTex_ST", Vector4(1, 1, 0, 0));
-        Vector4 tiling = get("_Tiling", Vector4(1, 1, 0, 0)), offset = get("_Offset", Vector4(0, 0, 0, 0));
+        Vector4 c = get(kColor, Vector4(1, 1, 1, 1)), c2 = get(kColor2, Vector4(1, 1, 1, 1));
+        Vector4 st = get(kMainST, Vector4(1, 1, 0, 0));
+        Vector4 tiling = get(kTiling, Vector4(1, 1, 0, 0)), offset = get(kOffset, Vector4(0, 0, 0, 0));
         float rec[kInstanceFloats];
         std::memcpy(rec, p.item.model.data(), 16 * sizeof(float));
-        float extra[12] = {c.x,  c.y,  c.z,  c.w,  c2.x,  c2.y,  c2.z,  c2.w, st.x * tiling.x, st.y * tiling.y,
-                           st.z + offset.x, st.w + offset.y};
+        float extra[12] = {c.x,
+                           c.y,
+                           c.z,
+                           c.w,
+                           c2.x,
+                           c2.y,
+                           c2.z,
+                           c2.w,
+                           st.x * tiling.x,
+                           st.y * tiling.y,
+                           st.z + offset.x,
+                           st.w + offset.y};
         std::memcpy(rec + 16, extra, sizeof extra);
         instanceData_.insert(instanceData_.end(), rec, rec + kInstanceFloats);
     }
@@ -472,7 +506,8 @@ void RenderSystem::RenderCamera(Camera& cam, const std::shared_ptr<Shader>& repl
     glUseProgram(0);
     currentProgram_ = nullptr;
     currentState_ = nullptr;
-    stats_.renderMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    stats_.renderMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void RenderSystem::DrawItems(std::vector<Prepared>& items, const Matrix4x4& view, const Matrix4x4& viewProj,
@@ -487,9 +522,10 @@ void RenderSystem::DrawItems(std::vector<Prepared>& items, const Matrix4x4& view
         if (p.item.overridesInstanceable) {
             while (j < items.size()) {
                 const Prepared& q = items[j];
-                if (q.program != p.program || q.item.material != p.item.material || q.item.mesh != p.item.mesh ||
-                    q.item.subMesh != p.item.subMesh || q.item.billboard != p.item.billboard ||
-                    !q.item.overridesInstanceable || q.instance != p.instance + (j - i))
+                if (q.program != p.program || q.item.material != p.item.material ||
+                    q.item.mesh != p.item.mesh || q.item.subMesh != p.item.subMesh ||
+                    q.item.billboard != p.item.billboard || !q.item.overridesInstanceable ||
+                    q.instance != p.instance + (j - i))
                     break;
                 ++j;
             }

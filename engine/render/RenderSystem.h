@@ -29,10 +29,10 @@ class Texture;
 struct ShaderProgram;
 
 struct FrameStats {
-    int drawCalls = 0;    // GL draw calls (an instanced draw counts once)
-    int instances = 0;    // objects drawn (mesh parts)
+    int drawCalls = 0;  // GL draw calls (an instanced draw counts once)
+    int instances = 0;  // objects drawn (mesh parts)
     int triangles = 0;
-    int setPassCalls = 0; // program / material changes
+    int setPassCalls = 0;  // program / material changes
     int cameras = 0;
     double renderMs = 0;  // CPU time spent drawing in the frame
 };
@@ -78,7 +78,8 @@ private:
                    const Vector3& camPos);
     void UseProgram(ShaderProgram* p, const Shader& shader, const Matrix4x4& view, const Matrix4x4& viewProj,
                     const Vector3& camPos);
-    void ApplyProperties(ShaderProgram& p, const Material& m, const Shader& shader, const PropertySheet* overrides);
+    void ApplyProperties(ShaderProgram& p, const Material& m, const Shader& shader,
+                         const PropertySheet* overrides);
     void SetState(const Shader& s, bool forceNoCull = false);
     void DrawInstanced(Mesh& mesh, int subMesh, std::size_t firstInstance, int count);
     void UploadInstances();

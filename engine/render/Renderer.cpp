@@ -27,7 +27,9 @@ void Renderer::OnDisable() {
     listed_ = false;
 }
 
-const std::vector<Renderer*>& Renderer::all() { return all_; }
+const std::vector<Renderer*>& Renderer::all() {
+    return all_;
+}
 
 std::shared_ptr<Material> Renderer::DefaultMaterial(const std::string& shader) {
     for (auto& m : defaults_)
@@ -81,7 +83,9 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block, int index) {
     blocks_.push_back(std::move(b));
 }
 
-bool Renderer::HasPropertyBlock() const { return !blocks_.empty(); }
+bool Renderer::HasPropertyBlock() const {
+    return !blocks_.empty();
+}
 
 const PropertySheet* Renderer::OverridesFor(int index, bool& instanceable) const {
     const Block* all = nullptr;

@@ -60,7 +60,11 @@ void EngineVertex(vec3 p, vec3 n) {
         wn = toCam;
     } else {
         wp = (i_Model * vec4(p, 1.0)).xyz;
-        wn = normalize(transpose(inverse(mat3(i_Model))) * n);
+        // The inverse transpose of a rotation-and-scale matrix M is M divided by the squared
+        // scale of each axis: exact for transforms without shear, and far cheaper.
+        mat3 m = mat3(i_Model);
+        vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+        wn = normalize(m * (n / max(s2, vec3(1e-12))));
     }
     v_WorldPos = wp;
     v_Normal = wn;
@@ -336,7 +340,8 @@ std::string InfoLog(GLuint obj, bool program) {
     GLint len = 0;
     program ? glGetProgramiv(obj, GL_INFO_LOG_LENGTH, &len) : glGetShaderiv(obj, GL_INFO_LOG_LENGTH, &len);
     std::string log(std::size_t(std::max(len, 1)), '\0');
-    program ? glGetProgramInfoLog(obj, len, nullptr, log.data()) : glGetShaderInfoLog(obj, len, nullptr, log.data());
+    program ? glGetProgramInfoLog(obj, len, nullptr, log.data())
+            : glGetShaderInfoLog(obj, len, nullptr, log.data());
     while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
     return log;
 }
@@ -358,9 +363,13 @@ GLuint Compile(GLenum stage, const std::string& src, std::string& error) {
 
 }  // namespace
 
-Shader::Shader(ShaderDesc desc) : desc_(std::move(desc)) { SetName(desc_.name); }
+Shader::Shader(ShaderDesc desc) : desc_(std::move(desc)) {
+    SetName(desc_.name);
+}
 
-Shader::~Shader() { ReleaseGpu(); }
+Shader::~Shader() {
+    ReleaseGpu();
+}
 
 std::shared_ptr<Shader> Shader::Find(const std::string& name) {
     auto& r = Registry();
@@ -379,7 +388,8 @@ std::shared_ptr<Shader> Shader::Register(ShaderDesc desc) {
 }
 
 bool Shader::UsesKeyword(const std::string& keyword) const {
-    return desc_.vertex.find(keyword) != std::string::npos || desc_.fragment.find(keyword) != std::string::npos;
+    return desc_.vertex.find(keyword) != std::string::npos ||
+           desc_.fragment.find(keyword) != std::string::npos;
 }
 
 void Shader::ReleaseGpu() {
@@ -439,15 +449,24 @@ ShaderProgram* Shader::GetProgram(const std::vector<std::string>& keywords) {
         std::string n(name, std::size_t(len));
         if (auto b = n.find('['); b != std::string::npos) n.resize(b);
         GLint loc = glGetUniformLocation(id, n.c_str());
-        if (n == "u_ViewProj") prog.viewProj = loc;
-        else if (n == "u_View") prog.view = loc;
-        else if (n == "_WorldSpaceCameraPos") prog.cameraPos = loc;
-        else if (n == "u_Billboard") prog.billboard = loc;
-        else if (n == "_Time") prog.time = loc;
-        else if (n == "_LightDir") prog.lightDir = loc;
-        else if (n == "_LightColor") prog.lightColor = loc;
-        else if (n == "_AmbientColor") prog.ambient = loc;
-        else if (n == "u_InvViewProj") prog.projectionParams = loc;
+        if (n == "u_ViewProj")
+            prog.viewProj = loc;
+        else if (n == "u_View")
+            prog.view = loc;
+        else if (n == "_WorldSpaceCameraPos")
+            prog.cameraPos = loc;
+        else if (n == "u_Billboard")
+            prog.billboard = loc;
+        else if (n == "_Time")
+            prog.time = loc;
+        else if (n == "_LightDir")
+            prog.lightDir = loc;
+        else if (n == "_LightColor")
+            prog.lightColor = loc;
+        else if (n == "_AmbientColor")
+            prog.ambient = loc;
+        else if (n == "u_InvViewProj")
+            prog.projectionParams = loc;
         else {
             ShaderProgram::Uniform u{n, loc, type, -1};
             if (type == GL_SAMPLER_2D) {

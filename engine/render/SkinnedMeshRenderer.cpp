@@ -27,8 +27,8 @@ float SkinnedMeshRenderer::GetBlendShapeWeight(int index) const {
 
 void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
     if (!mesh_ || index < 0 || index >= mesh_->blendShapeCount()) {
-        Debug::LogError("SkinnedMeshRenderer.SetBlendShapeWeight: no blend shape " + std::to_string(index) + " on '" +
-                        name() + "'");
+        Debug::LogError("SkinnedMeshRenderer.SetBlendShapeWeight: no blend shape " + std::to_string(index) +
+                        " on '" + name() + "'");
         return;
     }
     if (int(blendShapeWeights.size()) <= index) blendShapeWeights.resize(std::size_t(index) + 1, 0.f);

@@ -50,13 +50,16 @@ void Texture::ApplySampling(bool hasMips) {
 // ---------------------------------------------------------------------------------------------
 // Texture2D
 
-Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain) : format_(format), mips_(mipChain) {
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
+    : format_(format), mips_(mipChain) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     pixels_.assign(std::size_t(width_) * height_, Color32(205, 205, 205, 255));
 }
 
-Texture2D::~Texture2D() { ReleaseGpu(); }
+Texture2D::~Texture2D() {
+    ReleaseGpu();
+}
 
 void Texture2D::ReleaseGpu() {
     if (tex_ && contextAlive()) glDeleteTextures(1, &tex_);
@@ -109,7 +112,9 @@ void Texture2D::SetPixels32(std::vector<Color32> colors) {
     pixels_ = std::move(colors);
 }
 
-void Texture2D::Fill(const Color& c) { std::fill(pixels_.begin(), pixels_.end(), Color32(c)); }
+void Texture2D::Fill(const Color& c) {
+    std::fill(pixels_.begin(), pixels_.end(), Color32(c));
+}
 
 void Texture2D::Apply(bool updateMipmaps) {
     (void)updateMipmaps;
@@ -129,7 +134,8 @@ unsigned Texture2D::GetNativeTexture() {
     if (dirty_) {
         glBindTexture(GL_TEXTURE_2D, tex_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels_.data());
         if (mips_) glGenerateMipmap(GL_TEXTURE_2D);
         dirty_ = false;
         samplingDirty_ = true;
@@ -152,7 +158,8 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
     int tw = rt ? rt->width() : Screen::width(), th = rt ? rt->height() : Screen::height();
     // Clip to the source target and to this texture.
     int x0 = std::max(sx, 0), y0 = std::max(sy, 0);
-    int x1 = std::min({sx + sw, tw, sx + (width_ - destX)}), y1 = std::min({sy + sh, th, sy + (height_ - destY)});
+    int x1 = std::min({sx + sw, tw, sx + (width_ - destX)}),
+        y1 = std::min({sy + sh, th, sy + (height_ - destY)});
     if (x1 <= x0 || y1 <= y0 || destX < 0 || destY < 0) return;
     std::vector<Color32> buf(std::size_t(x1 - x0) * (y1 - y0));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -256,9 +263,15 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path, std::string*
     return t;
 }
 
-std::shared_ptr<Texture2D> Texture2D::whiteTexture() { return Solid(g_white, Color::white(), "white"); }
-std::shared_ptr<Texture2D> Texture2D::blackTexture() { return Solid(g_black, Color::black(), "black"); }
-std::shared_ptr<Texture2D> Texture2D::grayTexture() { return Solid(g_gray, Color::gray(), "gray"); }
+std::shared_ptr<Texture2D> Texture2D::whiteTexture() {
+    return Solid(g_white, Color::white(), "white");
+}
+std::shared_ptr<Texture2D> Texture2D::blackTexture() {
+    return Solid(g_black, Color::black(), "black");
+}
+std::shared_ptr<Texture2D> Texture2D::grayTexture() {
+    return Solid(g_gray, Color::gray(), "gray");
+}
 
 std::shared_ptr<Texture2D> Texture2D::particleTexture() {
     if (!g_particle) {
@@ -313,8 +326,12 @@ void RenderTexture::SetSize(int width, int height) {
     height_ = std::max(1, height);
 }
 
-bool RenderTexture::Create() { return framebuffer() != 0; }
-void RenderTexture::Release() { ReleaseGpu(); }
+bool RenderTexture::Create() {
+    return framebuffer() != 0;
+}
+void RenderTexture::Release() {
+    ReleaseGpu();
+}
 
 void RenderTexture::ReleaseGpu() {
     if (contextAlive()) {
@@ -331,8 +348,12 @@ unsigned RenderTexture::framebuffer() {
     if (fbo_) return fbo_;
     glGenTextures(1, &tex_);
     glBindTexture(GL_TEXTURE_2D, tex_);
-    GLint internal = format_ == RenderTextureFormat::RG16 ? GL_RG8 : format_ == RenderTextureFormat::R8 ? GL_R8 : GL_RGBA8;
-    GLenum fmt = format_ == RenderTextureFormat::RG16 ? GL_RG : format_ == RenderTextureFormat::R8 ? GL_RED : GL_RGBA;
+    GLint internal = format_ == RenderTextureFormat::RG16 ? GL_RG8
+                     : format_ == RenderTextureFormat::R8 ? GL_R8
+                                                          : GL_RGBA8;
+    GLenum fmt = format_ == RenderTextureFormat::RG16 ? GL_RG
+                 : format_ == RenderTextureFormat::R8 ? GL_RED
+                                                      : GL_RGBA;
     glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, fmt, GL_UNSIGNED_BYTE, nullptr);
     ApplySampling(false);
     glGenFramebuffers(1, &fbo_);
@@ -341,9 +362,10 @@ unsigned RenderTexture::framebuffer() {
     if (depthBits_ > 0) {
         glGenRenderbuffers(1, &depthRb_);
         glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-        glRenderbufferStorage(GL_RENDERBUFFER, depthBits_ <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8, width_,
-                              height_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthBits_ <= 16 ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT,
+        glRenderbufferStorage(GL_RENDERBUFFER, depthBits_ <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8,
+                              width_, height_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                  depthBits_ <= 16 ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT,
                                   GL_RENDERBUFFER, depthRb_);
     }
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -366,8 +388,12 @@ unsigned RenderTexture::GetNativeTexture() {
     return tex_;
 }
 
-RenderTexture* RenderTexture::active() { return g_active; }
-void RenderTexture::SetActive(RenderTexture* rt) { g_active = rt; }
+RenderTexture* RenderTexture::active() {
+    return g_active;
+}
+void RenderTexture::SetActive(RenderTexture* rt) {
+    g_active = rt;
+}
 
 std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height, int depthBits,
                                                            RenderTextureFormat format) {

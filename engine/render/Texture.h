@@ -117,8 +117,8 @@ public:
     static void SetActive(const std::shared_ptr<RenderTexture>& rt) { SetActive(rt.get()); }
 
     // Pooled targets for one-off passes.
-    static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depthBits = 0,
-                                                       RenderTextureFormat format = RenderTextureFormat::ARGB32);
+    static std::shared_ptr<RenderTexture> GetTemporary(
+        int width, int height, int depthBits = 0, RenderTextureFormat format = RenderTextureFormat::ARGB32);
     static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt);
 
     unsigned GetNativeTexture() override;

@@ -149,7 +149,9 @@ struct TestContext final : LoadContext {
     GameObject* FindObject(const std::string&) override { return nullptr; }
     GameObject* FindTemplate(const std::string&, std::string& e) override { return e = "none", nullptr; }
     void Defer(std::function<bool(std::string&)>) override {}
-    std::string ContentPath(const std::string& r) const override { return std::string(CRASHCAR_SOURCE_DIR) + "/content/" + r; }
+    std::string ContentPath(const std::string& r) const override {
+        return std::string(CRASHCAR_SOURCE_DIR) + "/content/" + r;
+    }
 };
 
 TEST_F(WithoutGpu, SceneFileDescriptionsMakeSharedAssets) {
@@ -176,8 +178,8 @@ TEST_F(WithoutGpu, SceneFileDescriptionsMakeSharedAssets) {
     std::shared_ptr<Texture> t1, t2;
     auto rt = nlohmann::json::parse(R"({"renderTexture":"preview","width":64,"height":32})");
     ASSERT_TRUE(FieldCodec<std::shared_ptr<Texture>>::Read(rt, t1, ctx, error)) << error;
-    ASSERT_TRUE(FieldCodec<std::shared_ptr<Texture>>::Read(nlohmann::json::parse(R"({"renderTexture":"preview"})"),
-                                                           t2, ctx, error));
+    ASSERT_TRUE(FieldCodec<std::shared_ptr<Texture>>::Read(
+        nlohmann::json::parse(R"({"renderTexture":"preview"})"), t2, ctx, error));
     EXPECT_EQ(t1, t2) << "render textures meet by name";
     EXPECT_EQ(t1->width(), 64);
 
@@ -208,7 +210,8 @@ TEST_F(WithoutGpu, SceneFileDescriptionsMakeSharedAssets) {
     for (auto& c : badMat) {
         std::shared_ptr<Material> out;
         error.clear();
-        EXPECT_FALSE(FieldCodec<std::shared_ptr<Material>>::Read(nlohmann::json::parse(c.json), out, ctx, error));
+        EXPECT_FALSE(
+            FieldCodec<std::shared_ptr<Material>>::Read(nlohmann::json::parse(c.json), out, ctx, error));
         EXPECT_NE(error.find(c.says), std::string::npos) << c.json << " -> " << error;
     }
 }

@@ -97,7 +97,8 @@ TEST_F(DrawTest, CullingMaskSelectsLayers) {
     struct Case {
         int mask;
         bool visible;
-    } cases[] = {{LayerMask::kAllLayers, true}, {1 << 8, true}, {~(1 << 8), false}, {1 << 0, false}, {0, false}};
+    } cases[] = {
+        {LayerMask::kAllLayers, true}, {1 << 8, true}, {~(1 << 8), false}, {1 << 0, false}, {0, false}};
     for (const Case& c : cases) {
         cam->cullingMask = c.mask;
         EXPECT_EQ(Grab().At(kSize / 2, kSize / 2).Reddish(), c.visible) << "mask " << c.mask;

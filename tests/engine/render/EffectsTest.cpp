@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/core/Time.h"
+#include "engine/platform/Display.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -116,7 +117,8 @@ TEST_F(EffectsTest, ScreenshotWritesThePngOfTheFrame) {
     MakeCamera()->backgroundColor = Color(0, 0, 1, 0);
     MakeObject("Box", Mesh::CreateBox(), Unlit(Color::red()));
     rt_->Frame();
-    auto path = std::filesystem::temp_directory_path() / ("render_shot_" + std::to_string(::getpid()) + ".png");
+    auto path =
+        std::filesystem::temp_directory_path() / ("render_shot_" + std::to_string(::getpid()) + ".png");
     std::string error;
     ASSERT_TRUE(Graphics::SaveScreenshot(path.string(), &error)) << error;
     int w = 0, h = 0, n = 0;
@@ -132,6 +134,44 @@ TEST_F(EffectsTest, ScreenshotWritesThePngOfTheFrame) {
     stbi_image_free(px);
     std::filesystem::remove(path);
     EXPECT_FALSE(Graphics::SaveScreenshot("/nonexistent-dir/x.png", &error));
+}
+
+}  // namespace
+}  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// The window back end, run on SDL's offscreen video driver: same drawing, same read-back.
+TEST(WindowBackEnd, DrawsThroughTheSameCodePathAsHeadless) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    std::string saved = before ? before : "";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Screen::SetResolution(kSize, kSize);
+    {
+        RuntimeOptions o;
+        o.headless = false;
+        Runtime rt(o);
+        RenderSystem& rs = rt.RequireSystem<RenderSystem>();
+        if (!rs.available()) GTEST_SKIP() << "no GL context on this machine";
+        EXPECT_EQ(rs.display()->kind(), Display::Kind::Window);
+        GameObject* cam = GameObject::Create("Camera");
+        cam->transform()->SetPosition({0, 0, -5});
+        auto* c = cam->AddComponent<Camera>();
+        c->clearFlags = CameraClearFlags::SolidColor;
+        c->backgroundColor = Color::green();
+        rt.Frames(2);
+        ScreenImage img;
+        ASSERT_TRUE(Graphics::ReadScreenPixels(img));
+        EXPECT_EQ(img.width, kSize);
+        EXPECT_GT(img.rgba[1], 200);
+    }
+    if (saved.empty())
+        unsetenv("SDL_VIDEODRIVER");
+    else
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    Screen::SetResolution(1280, 720);
 }
 
 }  // namespace

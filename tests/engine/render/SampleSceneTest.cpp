@@ -37,10 +37,12 @@ TEST(SampleScene, LoadsAndDrawsItsCarsEffectsAndPreview) {
         auto* preview = GameObject::Find("Showroom/Preview Camera")->GetComponent<Camera>();
         ASSERT_TRUE(preview->targetTexture);
         RenderTexture::SetActive(preview->targetTexture);
-        Texture2D shot(preview->targetTexture->width(), preview->targetTexture->height(), TextureFormat::RGBA32, false);
+        Texture2D shot(preview->targetTexture->width(), preview->targetTexture->height(),
+                       TextureFormat::RGBA32, false);
         shot.ReadPixels(Rect(0, 0, float(shot.width()), float(shot.height())), 0, 0);
         RenderTexture::SetActive(nullptr);
-        Color mid = shot.GetPixel(shot.width() / 2, shot.height() / 2), corner = shot.GetPixel(2, shot.height() - 3);
+        Color mid = shot.GetPixel(shot.width() / 2, shot.height() / 2),
+              corner = shot.GetPixel(2, shot.height() - 3);
         EXPECT_GT(mid.g, mid.r + 0.15f) << "the green display car";
         EXPECT_NEAR(corner.b, 0.28f, 0.03f) << "the preview background";
 
