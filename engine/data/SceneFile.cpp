@@ -415,6 +415,8 @@ void DestroyAll(const std::vector<GameObject*>& objects) {
 }
 
 const bool g_installed = (SceneFile::Install(), true);
+// Every runtime knows the project's layer names from its start, before any scene is read.
+const bool g_layerHook = (Runtime::AddStartHook([] { SceneFile::ApplyLayerTable(); }), true);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The crashcar executable as tools and CI use it: flags, exit codes, and traces that repeat.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -22,7 +23,7 @@ struct Result {
 };
 
 // Runs the executable with `args` (no shell), capturing stdout and stderr in files.
-Result Run(const std::vector<std::string>& args, const fs::path& dir) {
+Result RunApp(const std::vector<std::string>& args, const fs::path& dir) {
     std::string exe = std::string(CRASHCAR_BINARY_DIR) + "/app/crashcar";
     std::vector<std::string> all{exe};
     all.insert(all.end(), args.begin(), args.end());
@@ -81,7 +82,7 @@ TEST_F(AppTest, SameSceneAndSeedGiveTheSameTraceTwice) {
         auto args = Base();
         for (std::string a : {"--scene", "sample", "--seconds", "5", "--seed", "7", "--trace"}) args.push_back(a);
         args.push_back((dir / name).string());
-        Result r = Run(args, dir);
+        Result r = RunApp(args, dir);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("scene sample, 300 frames"), std::string::npos) << r.out;
     }
@@ -118,7 +119,7 @@ TEST_F(AppTest, BadFlagsAndFilesExitWithStatusTwoAndOneLine) {
     for (const Case& c : cases) {
         auto args = Base();
         args.insert(args.end(), c.args.begin(), c.args.end());
-        Result r = Run(args, dir);
+        Result r = RunApp(args, dir);
         EXPECT_EQ(r.status, 2) << c.args[0];
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -126,7 +127,7 @@ TEST_F(AppTest, BadFlagsAndFilesExitWithStatusTwoAndOneLine) {
 }
 
 TEST_F(AppTest, HelpListsTheFlags) {
-    Result r = Run({"--help"}, dir);
+    Result r = RunApp({"--help"}, dir);
     EXPECT_EQ(r.status, 0);
     for (const char* flag : {"--headless", "--scene", "--seconds", "--frames", "--seed", "--data-dir", "--input",
                              "--trace", "--screenshot", "--at", "--help"})

@@ -71,9 +71,8 @@ TEST(Content, LayerTableIsReadOncePerRuntimeInEitherForm) {
         TestContent content;
         content.Write("layers.json", c.file);
         {
-            Runtime rt;
             ErrorLog log;
-            SceneFile::ApplyLayerTable();
+            Runtime rt;  // a new runtime reads the table when it starts
             EXPECT_EQ(Layers::LayerToName(c.layer), c.name);
             if (c.error) {
                 ASSERT_EQ(log.errors.size(), 1u);

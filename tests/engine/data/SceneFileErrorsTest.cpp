@@ -174,8 +174,8 @@ TEST(SceneFileErrors, MalformedFilesAreRefusedWithOneErrorNamingThePlace) {
             EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
         else
             EXPECT_EQ(error, c.error);
-        ASSERT_EQ(log.errors.size(), 1u);
-        EXPECT_EQ(log.errors[0], error);
+        // The error goes to the caller who asked for it, not also to the log.
+        EXPECT_TRUE(log.errors.empty());
 
         // Nothing half-loaded: no scene, no objects, no hooks.
         EXPECT_EQ(SceneManager::sceneCount(), 1);
