@@ -25,7 +25,8 @@ public:
     ~HeadlessDisplay() override {
         eglMakeCurrent(dpy_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(dpy_, ctx_);
-        eglTerminate(dpy_);
+        // The display stays initialised for the rest of the process: the next runtime gets it
+        // back from eglGetPlatformDisplay, and the driver is not unloaded and reloaded.
     }
     Kind kind() const override { return Kind::Headless; }
     std::string description() const override { return "headless EGL (" + detail::GlRendererName() + ")"; }

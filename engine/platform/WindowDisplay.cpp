@@ -30,7 +30,8 @@ public:
     ~WindowDisplay() override {
         SDL_GL_DeleteContext(ctx_);
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // Video and the GL library stay loaded for the rest of the process (see Create), so a
+        // later runtime does not unload and reload the driver.
     }
     Kind kind() const override { return Kind::Window; }
     std::string description() const override {
@@ -215,6 +216,18 @@ std::unique_ptr<Display> CreateWindowDisplay(const DisplayOptions& options, std:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         error = "no display";
         return nullptr;
+    }
+    static bool glLoaded = false;
+    if (!glLoaded) {
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            error = std::string("GL library: ") + SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return nullptr;
+        }
+        glLoaded = true;
+    } else {
+        // One initialisation is kept for the process.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
