@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/core/Debug.h"
@@ -10,6 +11,10 @@
 #include "engine/core/Trace.h"
 #include "engine/data/Content.h"
 #include "engine/input/InputScript.h"
+#include "engine/platform/Display.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace crashcar {
@@ -20,16 +25,28 @@ int Fail(const std::string& message) {
     std::fprintf(stderr, "crashcar: %s\n", message.c_str());
     return 2;
 }
+
+bool DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
 }  // namespace
 
 int RunApp(const AppOptions& o) {
     if (!o.contentDir.empty()) engine::Content::SetDirectory(o.contentDir);
     engine::RuntimeOptions ro;
-    ro.headless = true;  // the window back end joins with the renderer
+    // Headless runs are deterministic: a virtual clock and no window. Windowed runs pace to
+    // the wall clock.
+    ro.headless = o.headless || !DisplayAvailable();
     ro.virtualClock = ro.headless;
     ro.seed = o.seed;
     ro.dataDir = o.dataDir.empty() ? engine::DefaultDataDirectory().string() : o.dataDir;
+    engine::Screen::SetResolution(o.width, o.height);
     engine::Runtime rt(ro);
+    engine::InputScript::SetScreenSize([] {
+        return engine::Vector2(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
+    });
 
     if (!o.traceFile.empty()) {
         std::string error;
@@ -46,13 +63,27 @@ int RunApp(const AppOptions& o) {
     if (!engine::SceneManager::LoadSceneNow(scene, engine::LoadSceneMode::Single, &error))
         return Fail(error.empty() ? "cannot load scene '" + scene + "'" : error);
 
+    // The window (or the headless target) exists before the first frame, so that one is drawn.
+    rt.RequireSystem<engine::RenderSystem>();
+
     const double end = o.seconds ? *o.seconds : -1;
     int frames = 0;
+    std::vector<bool> shot(o.screenshots.size(), false);
+    int status = 0;
     while (!engine::Application::isQuitting()) {
         if (o.frames && frames >= *o.frames) break;
         if (end >= 0 && engine::Time::realtimeSinceStartupAsDouble() >= end - 1e-9) break;
         rt.Frame();
         ++frames;
+        // A screenshot shows the first frame whose real time reaches its moment.
+        for (size_t i = 0; i < o.screenshots.size(); ++i) {
+            if (shot[i] || engine::Time::realtimeSinceStartupAsDouble() + 1e-9 < o.screenshots[i].at) continue;
+            shot[i] = true;
+            std::string shotError;
+            if (!engine::Graphics::SaveScreenshot(o.screenshots[i].file, &shotError)) status = Fail(shotError);
+            else if (engine::Trace::enabled())
+                engine::Trace::Write("screenshot", {{"file", o.screenshots[i].file}});
+        }
     }
     rt.SendApplicationQuit();
 
@@ -67,7 +98,7 @@ int RunApp(const AppOptions& o) {
                     engine::Time::frameCount(), engine::Time::realtimeSinceStartupAsDouble(),
                     engine::Time::timeAsDouble());
     }
-    return 0;
+    return status;
 }
 
 int Main(const std::vector<std::string>& args) {

@@ -143,3 +143,26 @@ TEST(AppOptions, ScreenshotsPairWithTheirTimes) {
     EXPECT_EQ(o.screenshots[1].file, "b.png");
     EXPECT_DOUBLE_EQ(o.screenshots[1].at, 2.5);
 }
+
+TEST_F(AppTest, ScreenshotsAreWrittenAtTheirTimes) {
+    auto args = Base();
+    for (std::string a : {"--scene", "render_sample", "--seconds", "1", "--width", "320", "--height", "180",
+                          "--screenshot"})
+        args.push_back(a);
+    args.push_back((dir / "a.png").string());
+    args.push_back("--at");
+    args.push_back("0.5");
+    args.push_back("--screenshot");
+    args.push_back("/nonexistent-dir/b.png");
+    args.push_back("--at");
+    args.push_back("0.6");
+    Result r = RunApp(args, dir);
+    EXPECT_EQ(r.status, 2);  // the second file cannot be written
+    EXPECT_NE(r.err.find("b.png"), std::string::npos) << r.err;
+    ASSERT_TRUE(fs::exists(dir / "a.png")) << r.err;
+    std::ifstream png(dir / "a.png", std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    EXPECT_GT(fs::file_size(dir / "a.png"), 1000u);  // a drawn scene, not an empty image
+}
