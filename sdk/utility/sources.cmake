@@ -1,0 +1,4 @@
+list(APPEND sdk_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Type.cpp
+)
