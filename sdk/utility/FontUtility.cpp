@@ -42,7 +42,7 @@ std::u16string ToUtf16(std::string_view s) {
             cp = c & (0x7F >> n);
             for (std::size_t k = 1; k < n; ++k)
                 cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        } else {
+        } else if (c >= 0x80) {
             n = 1;
             cp = 0xFFFD;
         }

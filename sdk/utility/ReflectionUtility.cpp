@@ -35,8 +35,13 @@ const std::map<std::string, const Type*, std::less<>>& FormerNames() {
     static const auto map = [] {
         std::map<std::string, const Type*, std::less<>> m;
         for (const Type* t : Type::All())
-            for (const auto& former : t->FormerNames())
-                m.emplace(ReflectionUtility::StripAssemblyFullyQualifiedTypeName(former), t);
+            for (const auto& former : t->FormerNames()) {
+                // Looked up like current names: without the module part.
+                std::string name = ReflectionUtility::StripAssemblyFullyQualifiedTypeName(former);
+                if (auto comma = name.rfind(','); comma != std::string::npos && comma > 0)
+                    name = Trim(std::string_view(name).substr(0, comma));
+                m.emplace(std::move(name), t);
+            }
         return m;
     }();
     return map;
