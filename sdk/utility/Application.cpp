@@ -23,21 +23,26 @@ struct Values {
 std::mutex g_mutex;
 Values g_values;
 
-// A directory of this process under the system's temporary directory, removed at exit.
+// A directory of this process under the system's temporary directory, removed at exit. The
+// path is kept where exit handlers can still read it.
+const std::string* g_processTemporaryDirectory = nullptr;
+
 std::string ProcessTemporaryDirectory() {
-    static const std::string path = [] {
+    static const bool created = [] {
         std::error_code ec;
         fs::path base = fs::temp_directory_path(ec);
         if (ec) base = "/tmp";
         fs::path dir = base / ("crashcar-" + std::to_string(::getpid()));
         fs::create_directories(dir, ec);
+        g_processTemporaryDirectory = new std::string(dir.string());
         std::atexit([] {
             std::error_code ignored;
-            fs::remove_all(ProcessTemporaryDirectory(), ignored);
+            fs::remove_all(*g_processTemporaryDirectory, ignored);
         });
-        return dir.string();
+        return true;
     }();
-    return path;
+    (void)created;
+    return *g_processTemporaryDirectory;
 }
 
 void CacheLocked() {

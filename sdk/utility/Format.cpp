@@ -168,7 +168,7 @@ void FormatArg::AppendTo(std::string& out, std::string_view spec) const {
             out += text_;
             break;
         case Kind::Custom:
-            custom_(u_.p, out);
+            custom_(inline_ ? static_cast<const void*>(&u_) : u_.p, out);
             break;
     }
 }

@@ -9,6 +9,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <sstream>
@@ -64,7 +65,16 @@ public:
         FormatArg(const T& v) {
         if constexpr (detail::HasToString<T> || detail::Streamable<T>) {
             kind_ = Kind::Custom;
-            u_.p = &v;
+            // Small plain values (enumerations, ids) are copied, so that a temporary may be
+            // passed; anything else is referred to.
+            constexpr bool copied = std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(u_) &&
+                                    alignof(T) <= alignof(std::uint64_t);
+            if constexpr (copied) {
+                std::memcpy(&u_, &v, sizeof(T));
+                inline_ = true;
+            } else {
+                u_.p = &v;
+            }
             custom_ = [](const void* p, std::string& out) {
                 const T& value = *static_cast<const T*>(p);
                 if constexpr (detail::HasToString<T>) {
@@ -102,6 +112,7 @@ private:
     } u_{};
     std::string_view text_;
     void (*custom_)(const void*, std::string&) = nullptr;
+    bool inline_ = false;  // a Custom value held in u_ itself
 };
 
 // Fills the placeholders {index[,alignment][:format]} of `format`. A format that does not
