@@ -39,6 +39,15 @@ void SetWait(RoutineState& s, WaitKind kind, double amount) {
 }
 }  // namespace detail
 
+namespace {
+std::vector<std::function<void()>>& StartHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+}  // namespace
+
+void Runtime::AddStartHook(std::function<void()> hook) { StartHooks().push_back(std::move(hook)); }
+
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     assert(!g_current && "only one runtime at a time");
     g_current = this;
@@ -48,6 +57,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     // Each runtime starts from its own store: the data directory's file, or a fresh one in memory.
     Settings::Install(options_.dataDir.empty() ? SettingsStore::InMemory() : SettingsStore::OpenInDirectory(options_.dataDir));
     wallStart_ = wallLast_ = std::chrono::steady_clock::now();
+    for (auto& hook : StartHooks()) hook();
 }
 
 Runtime::~Runtime() {
@@ -84,6 +94,15 @@ bool Runtime::Exists() { return g_current != nullptr; }
 void Runtime::AddSystem(std::unique_ptr<RuntimeSystem> system) {
     systems_.push_back(std::move(system));
     SortSystems();
+}
+
+// Systems may be added while a phase runs (created on first use): a phase works on the list as
+// it was when it began, and the newcomer takes part from the next phase on.
+std::vector<RuntimeSystem*> Runtime::SystemsSnapshot() const {
+    std::vector<RuntimeSystem*> out;
+    out.reserve(systems_.size());
+    for (auto& s : systems_) out.push_back(s.get());
+    return out;
 }
 
 void Runtime::SortSystems() {
@@ -253,7 +272,7 @@ void Runtime::Frame(std::optional<double> realDelta) {
     AdvanceTime(delta);
     auto& t = detail::timeState();
 
-    for (auto& s : systems_) s->OnFrameStart();
+    for (RuntimeSystem* s : SystemsSnapshot()) s->OnFrameStart();
     RunSceneOperations();
     RunStartPhase();
 
@@ -267,7 +286,7 @@ void Runtime::Frame(std::optional<double> realDelta) {
         t.fixedUnscaledTime += t.timeScale > 0 ? fdt / t.timeScale : 0;
         t.inFixedStep = true;
         RunList(kFixedList);
-        for (auto& s : systems_) s->OnPhysicsStep(static_cast<float>(fdt));
+        for (RuntimeSystem* s : SystemsSnapshot()) s->OnPhysicsStep(static_cast<float>(fdt));
         RunRoutines(detail::WaitKind::FixedUpdate);
         t.inFixedStep = false;
     }
@@ -279,12 +298,12 @@ void Runtime::Frame(std::optional<double> realDelta) {
     RunStartPhase();
     RunList(kUpdateList);
     RunRoutines(detail::WaitKind::Frame);
-    for (auto& s : systems_) s->OnAnimate();
+    for (RuntimeSystem* s : SystemsSnapshot()) s->OnAnimate();
     RunList(kLateList);
     RunDestroyQueue();
-    for (auto& s : systems_) s->OnRender();
+    for (RuntimeSystem* s : SystemsSnapshot()) s->OnRender();
     RunRoutines(detail::WaitKind::EndOfFrame);
-    for (auto& s : systems_) s->OnEndFrame();
+    for (RuntimeSystem* s : SystemsSnapshot()) s->OnEndFrame();
     // The frame's settings changes go to disk in one transaction.
     Settings::Save();
     CompactLists();
@@ -321,13 +340,28 @@ void Runtime::RunList(int l) {
     ++iterating_;
     auto& list = lists_[l];
     const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = list[i];
-        if (!b || !b->started_) continue;
-        switch (l) {
-            case kFixedList: GuardedCall(b, "FixedUpdate", [b] { b->FixedUpdate(); }); break;
-            case kUpdateList: GuardedCall(b, "Update", [b] { b->Update(); }); break;
-            default: GuardedCall(b, "LateUpdate", [b] { b->LateUpdate(); }); break;
+    static const char* const kHookName[3] = {"FixedUpdate", "Update", "LateUpdate"};
+    // One try block around the whole pass (not one per call): a hook that throws is logged and
+    // the pass goes on with the next behaviour.
+    size_t i = 0;
+    while (i < n) {
+        Behaviour* current = nullptr;
+        try {
+            for (; i < n; ++i) {
+                Behaviour* b = list[i];
+                if (!b || !b->started_) continue;
+                current = b;
+                if (l == kFixedList)
+                    b->FixedUpdate();
+                else if (l == kUpdateList)
+                    b->Update();
+                else
+                    b->LateUpdate();
+            }
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            GuardedCall(current, kHookName[l], [&] { std::rethrow_exception(error); });
+            ++i;
         }
     }
     --iterating_;

@@ -31,6 +31,8 @@ public:
     // Finds the screen position (pixels) of a named target for "target" actions.
     using TargetResolver = std::function<std::optional<Vector2>(const std::string& name)>;
     static void SetTargetResolver(TargetResolver resolver);
+    // The screen size in pixels that 0..1 positions scale to (default 1280 x 720).
+    static void SetScreenSize(std::function<Vector2()> size);
 
     void OnFrameStart() override;
     int order() const override { return -1100; }  // before the input system applies events

@@ -1,3 +1,4 @@
 list(APPEND engine_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InputScript.cpp
 )

@@ -28,7 +28,9 @@ struct Bounds {
         center = mn + extents;
     }
 
-    constexpr void Encapsulate(Vector3 point) { SetMinMax(Vector3::Min(min(), point), Vector3::Max(max(), point)); }
+    constexpr void Encapsulate(Vector3 point) {
+        SetMinMax(Vector3::Min(min(), point), Vector3::Max(max(), point));
+    }
     constexpr void Encapsulate(const Bounds& b) {
         Encapsulate(b.center - b.extents);
         Encapsulate(b.center + b.extents);
@@ -46,7 +48,8 @@ struct Bounds {
     }
     constexpr bool Intersects(const Bounds& b) const {
         Vector3 mn = min(), mx = max(), bmn = b.min(), bmx = b.max();
-        return mn.x <= bmx.x && mx.x >= bmn.x && mn.y <= bmx.y && mx.y >= bmn.y && mn.z <= bmx.z && mx.z >= bmn.z;
+        return mn.x <= bmx.x && mx.x >= bmn.x && mn.y <= bmx.y && mx.y >= bmn.y && mn.z <= bmx.z &&
+               mx.z >= bmn.z;
     }
     // The point itself when inside.
     constexpr Vector3 ClosestPoint(Vector3 p) const {

@@ -52,15 +52,32 @@ Color Color::HSVToRGB(float h, float s, float v, bool hdr) {
         float var2 = v * (1.0f - s * t);
         float var3 = v * (1.0f - s * (1.0f - t));
         switch (temp) {
-            case 0: ret.r = v, ret.g = var3, ret.b = var1; break;
-            case 1: ret.r = var2, ret.g = v, ret.b = var1; break;
-            case 2: ret.r = var1, ret.g = v, ret.b = var3; break;
-            case 3: ret.r = var1, ret.g = var2, ret.b = v; break;
-            case 4: ret.r = var3, ret.g = var1, ret.b = v; break;
-            case 5: ret.r = v, ret.g = var1, ret.b = var2; break;
-            case 6: ret.r = v, ret.g = var3, ret.b = var1; break;
-            case -1: ret.r = v, ret.g = var1, ret.b = var2; break;
-            default: break;
+            case 0:
+                ret.r = v, ret.g = var3, ret.b = var1;
+                break;
+            case 1:
+                ret.r = var2, ret.g = v, ret.b = var1;
+                break;
+            case 2:
+                ret.r = var1, ret.g = v, ret.b = var3;
+                break;
+            case 3:
+                ret.r = var1, ret.g = var2, ret.b = v;
+                break;
+            case 4:
+                ret.r = var3, ret.g = var1, ret.b = v;
+                break;
+            case 5:
+                ret.r = v, ret.g = var1, ret.b = var2;
+                break;
+            case 6:
+                ret.r = v, ret.g = var3, ret.b = var1;
+                break;
+            case -1:
+                ret.r = v, ret.g = var1, ret.b = var2;
+                break;
+            default:
+                break;
         }
         if (!hdr) {
             ret.r = Mathf::Clamp01(ret.r);

@@ -11,12 +11,12 @@ struct NamedColor {
 };
 
 constexpr NamedColor kNames[] = {
-    {"red", 0xff0000ffu},     {"cyan", 0x00ffffffu},   {"blue", 0x0000ffffu},    {"darkblue", 0x0000a0ffu},
-    {"lightblue", 0xadd8e6ffu}, {"purple", 0x800080ffu}, {"yellow", 0xffff00ffu},  {"lime", 0x00ff00ffu},
-    {"fuchsia", 0xff00ffffu}, {"white", 0xffffffffu},  {"silver", 0xc0c0c0ffu},  {"grey", 0x808080ffu},
-    {"black", 0x000000ffu},   {"orange", 0xffa500ffu}, {"brown", 0xa52a2affu},   {"maroon", 0x800000ffu},
-    {"green", 0x008000ffu},   {"olive", 0x808000ffu},  {"navy", 0x000080ffu},    {"teal", 0x008080ffu},
-    {"aqua", 0x00ffffffu},    {"magenta", 0xff00ffffu},
+    {"red", 0xff0000ffu},       {"cyan", 0x00ffffffu},    {"blue", 0x0000ffffu},   {"darkblue", 0x0000a0ffu},
+    {"lightblue", 0xadd8e6ffu}, {"purple", 0x800080ffu},  {"yellow", 0xffff00ffu}, {"lime", 0x00ff00ffu},
+    {"fuchsia", 0xff00ffffu},   {"white", 0xffffffffu},   {"silver", 0xc0c0c0ffu}, {"grey", 0x808080ffu},
+    {"black", 0x000000ffu},     {"orange", 0xffa500ffu},  {"brown", 0xa52a2affu},  {"maroon", 0x800000ffu},
+    {"green", 0x008000ffu},     {"olive", 0x808000ffu},   {"navy", 0x000080ffu},   {"teal", 0x008080ffu},
+    {"aqua", 0x00ffffffu},      {"magenta", 0xff00ffffu},
 };
 
 int HexDigit(char c) {
@@ -26,7 +26,9 @@ int HexDigit(char c) {
     return -1;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -80,7 +82,9 @@ std::string Hex(std::initializer_list<float> components) {
 
 }  // namespace
 
-bool ColorUtility::TryParseHtmlString(std::string_view text, Color32& out) { return Parse(text, out); }
+bool ColorUtility::TryParseHtmlString(std::string_view text, Color32& out) {
+    return Parse(text, out);
+}
 
 bool ColorUtility::TryParseHtmlString(std::string_view text, Color& out) {
     Color32 c;
@@ -89,7 +93,11 @@ bool ColorUtility::TryParseHtmlString(std::string_view text, Color& out) {
     return true;
 }
 
-std::string ColorUtility::ToHtmlStringRGB(Color c) { return Hex({c.r, c.g, c.b}); }
-std::string ColorUtility::ToHtmlStringRGBA(Color c) { return Hex({c.r, c.g, c.b, c.a}); }
+std::string ColorUtility::ToHtmlStringRGB(Color c) {
+    return Hex({c.r, c.g, c.b});
+}
+std::string ColorUtility::ToHtmlStringRGBA(Color c) {
+    return Hex({c.r, c.g, c.b, c.a});
+}
 
 }  // namespace engine

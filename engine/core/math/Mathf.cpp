@@ -19,9 +19,15 @@ constexpr unsigned char kPerm[256] = {
     181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,
     222, 114, 67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
 
-inline int P(int i) { return kPerm[i & 255]; }
-inline float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
-inline float LerpF(float t, float a, float b) { return a + t * (b - a); }
+inline int P(int i) {
+    return kPerm[i & 255];
+}
+inline float Fade(float t) {
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
+inline float LerpF(float t, float a, float b) {
+    return a + t * (b - a);
+}
 inline float Grad(int hash, float x, float y) {
     // The 3D gradient set with z = 0.
     int h = hash & 15;

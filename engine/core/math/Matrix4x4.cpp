@@ -145,7 +145,8 @@ bool Matrix4x4::isIdentity() const {
 Vector3 Matrix4x4::lossyScale() const {
     Vector3 s{Vector3(m00, m10, m20).magnitude(), Vector3(m01, m11, m21).magnitude(),
               Vector3(m02, m12, m22).magnitude()};
-    float det3 = m00 * (m11 * m22 - m12 * m21) - m01 * (m10 * m22 - m12 * m20) + m02 * (m10 * m21 - m11 * m20);
+    float det3 =
+        m00 * (m11 * m22 - m12 * m21) - m01 * (m10 * m22 - m12 * m20) + m02 * (m10 * m21 - m11 * m20);
     if (det3 < 0.0f) s.x = -s.x;
     return s;
 }
@@ -158,7 +159,8 @@ Quaternion Matrix4x4::rotation() const {
     cx = Vector3::Normalize(cx);
     cy = Vector3::Normalize(cy - cx * Vector3::Dot(cx, cy));
     cz = Vector3::Normalize(cz - cx * Vector3::Dot(cx, cz) - cy * Vector3::Dot(cy, cz));
-    if (cx == Vector3::zero() || cy == Vector3::zero() || cz == Vector3::zero()) return Quaternion::identity();
+    if (cx == Vector3::zero() || cy == Vector3::zero() || cz == Vector3::zero())
+        return Quaternion::identity();
     float r[3][3] = {{cx.x, cy.x, cz.x}, {cx.y, cy.y, cz.y}, {cx.z, cy.z, cz.z}};
     return Quaternion::FromRotationMatrix(r);
 }

@@ -28,13 +28,25 @@ struct Matrix4x4 {
 
     constexpr Matrix4x4() = default;
     constexpr Matrix4x4(Vector4 c0, Vector4 c1, Vector4 c2, Vector4 c3)
-        : m00(c0.x), m10(c0.y), m20(c0.z), m30(c0.w), m01(c1.x), m11(c1.y), m21(c1.z), m31(c1.w),
-          m02(c2.x), m12(c2.y), m22(c2.z), m32(c2.w), m03(c3.x), m13(c3.y), m23(c3.z), m33(c3.w) {}
+        : m00(c0.x),
+          m10(c0.y),
+          m20(c0.z),
+          m30(c0.w),
+          m01(c1.x),
+          m11(c1.y),
+          m21(c1.z),
+          m31(c1.w),
+          m02(c2.x),
+          m12(c2.y),
+          m22(c2.z),
+          m32(c2.w),
+          m03(c3.x),
+          m13(c3.y),
+          m23(c3.z),
+          m33(c3.w) {}
 
     static constexpr Matrix4x4 zero() { return {}; }
-    static constexpr Matrix4x4 identity() {
-        return {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    }
+    static constexpr Matrix4x4 identity() { return {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}; }
 
     // 16 floats, column-major.
     float* data() { return &m00; }
@@ -47,8 +59,12 @@ struct Matrix4x4 {
 
     Vector4 GetColumn(int i) const { return {(*this)(0, i), (*this)(1, i), (*this)(2, i), (*this)(3, i)}; }
     Vector4 GetRow(int i) const { return {(*this)(i, 0), (*this)(i, 1), (*this)(i, 2), (*this)(i, 3)}; }
-    void SetColumn(int i, Vector4 c) { (*this)(0, i) = c.x, (*this)(1, i) = c.y, (*this)(2, i) = c.z, (*this)(3, i) = c.w; }
-    void SetRow(int i, Vector4 r) { (*this)(i, 0) = r.x, (*this)(i, 1) = r.y, (*this)(i, 2) = r.z, (*this)(i, 3) = r.w; }
+    void SetColumn(int i, Vector4 c) {
+        (*this)(0, i) = c.x, (*this)(1, i) = c.y, (*this)(2, i) = c.z, (*this)(3, i) = c.w;
+    }
+    void SetRow(int i, Vector4 r) {
+        (*this)(i, 0) = r.x, (*this)(i, 1) = r.y, (*this)(i, 2) = r.z, (*this)(i, 3) = r.w;
+    }
     Vector3 GetPosition() const { return {m03, m13, m23}; }
 
     // --- construction ----------------------------------------------------------------------

@@ -40,7 +40,9 @@ struct Plane {
         float da = GetDistanceToPoint(a), db = GetDistanceToPoint(b);
         return (da > 0.0f && db > 0.0f) || (da <= 0.0f && db <= 0.0f);
     }
-    constexpr Vector3 ClosestPointOnPlane(Vector3 point) const { return point - normal * GetDistanceToPoint(point); }
+    constexpr Vector3 ClosestPointOnPlane(Vector3 point) const {
+        return point - normal * GetDistanceToPoint(point);
+    }
 
     // True when the ray hits the plane in front of its origin. `enter` is the distance along the
     // ray, negative when the plane is behind, 0 when the ray is parallel (then false).

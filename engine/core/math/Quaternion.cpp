@@ -118,7 +118,8 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 upwards) {
         xAxis /= xMag;
         Vector3 yAxis = Vector3::Cross(zAxis, xAxis);
         if (std::fabs(yAxis.sqrMagnitude() - 1.0f) < 0.000001f) {
-            float m[3][3] = {{xAxis.x, yAxis.x, zAxis.x}, {xAxis.y, yAxis.y, zAxis.y}, {xAxis.z, yAxis.z, zAxis.z}};
+            float m[3][3] = {
+                {xAxis.x, yAxis.x, zAxis.x}, {xAxis.y, yAxis.y, zAxis.y}, {xAxis.z, yAxis.z, zAxis.z}};
             return FromRotationMatrix(m);
         }
     }
@@ -197,4 +198,3 @@ Quaternion Quaternion::FromRotationMatrix(const float m[3][3]) {
 }
 
 }  // namespace engine
-

@@ -61,7 +61,9 @@ struct Quaternion {
     void SetFromToRotation(Vector3 from, Vector3 to) { *this = FromToRotation(from, to); }
 
     // --- algebra ---------------------------------------------------------------------------
-    static constexpr float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    static constexpr float Dot(Quaternion a, Quaternion b) {
+        return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    }
     // The conjugate: inputs are assumed to be unit quaternions, as in the reference engine.
     static constexpr Quaternion Inverse(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
     static Quaternion Normalize(Quaternion q) {
@@ -80,13 +82,18 @@ struct Quaternion {
 
     // Shortest arc; spherical for rotations further apart than acos(0.95), normalised-linear
     // closer than that (as the native code). t clamped to [0,1] except in the Unclamped forms.
-    static Quaternion Slerp(Quaternion a, Quaternion b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
+    static Quaternion Slerp(Quaternion a, Quaternion b, float t) {
+        return SlerpUnclamped(a, b, Mathf::Clamp01(t));
+    }
     static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
-    static Quaternion Lerp(Quaternion a, Quaternion b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+    static Quaternion Lerp(Quaternion a, Quaternion b, float t) {
+        return LerpUnclamped(a, b, Mathf::Clamp01(t));
+    }
     static Quaternion LerpUnclamped(Quaternion a, Quaternion b, float t) {
         Quaternion r;
         if (Dot(a, b) < 0.0f) {
-            r = {a.x + t * (-b.x - a.x), a.y + t * (-b.y - a.y), a.z + t * (-b.z - a.z), a.w + t * (-b.w - a.w)};
+            r = {a.x + t * (-b.x - a.x), a.y + t * (-b.y - a.y), a.z + t * (-b.z - a.z),
+                 a.w + t * (-b.w - a.w)};
         } else {
             r = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z), a.w + t * (b.w - a.w)};
         }

@@ -88,11 +88,14 @@ public:
 
     // h, s, v, a each Lerp(min, max, value) in that order (4 draws); HSVToRGB with hdr = true.
     static Color ColorHSV() { return ColorHSV(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f); }
-    static Color ColorHSV(float hueMin, float hueMax) { return ColorHSV(hueMin, hueMax, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f); }
+    static Color ColorHSV(float hueMin, float hueMax) {
+        return ColorHSV(hueMin, hueMax, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    }
     static Color ColorHSV(float hueMin, float hueMax, float satMin, float satMax) {
         return ColorHSV(hueMin, hueMax, satMin, satMax, 0.0f, 1.0f, 1.0f, 1.0f);
     }
-    static Color ColorHSV(float hueMin, float hueMax, float satMin, float satMax, float valMin, float valMax) {
+    static Color ColorHSV(float hueMin, float hueMax, float satMin, float satMax, float valMin,
+                          float valMax) {
         return ColorHSV(hueMin, hueMax, satMin, satMax, valMin, valMax, 1.0f, 1.0f);
     }
     static Color ColorHSV(float hueMin, float hueMax, float satMin, float satMax, float valMin, float valMax,

@@ -17,7 +17,8 @@ struct Rect {
 
     constexpr Rect() = default;
     constexpr Rect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
-    constexpr Rect(Vector2 position, Vector2 size) : x(position.x), y(position.y), width(size.x), height(size.y) {}
+    constexpr Rect(Vector2 position, Vector2 size)
+        : x(position.x), y(position.y), width(size.x), height(size.y) {}
 
     static constexpr Rect zero() { return {}; }
     static constexpr Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) {
@@ -53,14 +54,17 @@ struct Rect {
     constexpr void SetMin(Vector2 v) { SetXMin(v.x), SetYMin(v.y); }
     constexpr void SetMax(Vector2 v) { SetXMax(v.x), SetYMax(v.y); }
 
-    constexpr bool Contains(Vector2 p) const { return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax(); }
+    constexpr bool Contains(Vector2 p) const {
+        return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax();
+    }
     constexpr bool Contains(Vector3 p) const { return Contains(Vector2(p.x, p.y)); }
     // allowInverse: a rectangle with negative width or height counts as its normalised self.
     constexpr bool Contains(Vector3 p, bool allowInverse) const {
         if (!allowInverse) return Contains(p);
-        bool xAxis = (width < 0.0f && p.x <= xMin() && p.x > xMax()) || (width >= 0.0f && p.x >= xMin() && p.x < xMax());
-        bool yAxis =
-            (height < 0.0f && p.y <= yMin() && p.y > yMax()) || (height >= 0.0f && p.y >= yMin() && p.y < yMax());
+        bool xAxis = (width < 0.0f && p.x <= xMin() && p.x > xMax()) ||
+                     (width >= 0.0f && p.x >= xMin() && p.x < xMax());
+        bool yAxis = (height < 0.0f && p.y <= yMin() && p.y > yMax()) ||
+                     (height >= 0.0f && p.y >= yMin() && p.y < yMax());
         return xAxis && yAxis;
     }
     constexpr bool Overlaps(const Rect& o) const {

@@ -34,7 +34,8 @@ Vector3 Vector3::SlerpUnclamped(Vector3 a, Vector3 b, float t) {
     return RotateAbout(aNorm, axis, std::acos(dot) * t) * mag;
 }
 
-Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta) {
+Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta,
+                               float maxMagnitudeDelta) {
     float aMag = current.magnitude(), bMag = target.magnitude();
     if (aMag > kEpsilon && bMag > kEpsilon) {
         Vector3 aNorm = current / aMag;

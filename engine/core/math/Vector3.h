@@ -33,7 +33,9 @@ struct Vector3 {
     static constexpr Vector3 right() { return {1.0f, 0.0f, 0.0f}; }
     static constexpr Vector3 forward() { return {0.0f, 0.0f, 1.0f}; }
     static constexpr Vector3 back() { return {0.0f, 0.0f, -1.0f}; }
-    static constexpr Vector3 positiveInfinity() { return {Mathf::Infinity, Mathf::Infinity, Mathf::Infinity}; }
+    static constexpr Vector3 positiveInfinity() {
+        return {Mathf::Infinity, Mathf::Infinity, Mathf::Infinity};
+    }
     static constexpr Vector3 negativeInfinity() {
         return {Mathf::NegativeInfinity, Mathf::NegativeInfinity, Mathf::NegativeInfinity};
     }
@@ -77,7 +79,9 @@ struct Vector3 {
     static float Magnitude(Vector3 v) { return v.magnitude(); }
     static constexpr float SqrMagnitude(Vector3 v) { return v.sqrMagnitude(); }
     static float Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
-    static constexpr Vector3 Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+    static constexpr Vector3 Lerp(Vector3 a, Vector3 b, float t) {
+        return LerpUnclamped(a, b, Mathf::Clamp01(t));
+    }
     static constexpr Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) {
         return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
     }
@@ -87,18 +91,21 @@ struct Vector3 {
     static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
         float tx = target.x - current.x, ty = target.y - current.y, tz = target.z - current.z;
         float sq = tx * tx + ty * ty + tz * tz;
-        if (sq == 0.0f || (maxDistanceDelta >= 0.0f && sq <= maxDistanceDelta * maxDistanceDelta)) return target;
+        if (sq == 0.0f || (maxDistanceDelta >= 0.0f && sq <= maxDistanceDelta * maxDistanceDelta))
+            return target;
         float dist = std::sqrt(sq);
         return {current.x + tx / dist * maxDistanceDelta, current.y + ty / dist * maxDistanceDelta,
                 current.z + tz / dist * maxDistanceDelta};
     }
     // Rotates `current` toward `target` by at most maxRadiansDelta (RADIANS, as the reference
     // API) and moves its magnitude by at most maxMagnitudeDelta.
-    static Vector3 RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta);
+    static Vector3 RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta,
+                                 float maxMagnitudeDelta);
     static constexpr Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
     static constexpr Vector3 Reflect(Vector3 inDirection, Vector3 inNormal) {
         float f = -2.0f * Dot(inNormal, inDirection);
-        return {f * inNormal.x + inDirection.x, f * inNormal.y + inDirection.y, f * inNormal.z + inDirection.z};
+        return {f * inNormal.x + inDirection.x, f * inNormal.y + inDirection.y,
+                f * inNormal.z + inDirection.z};
     }
     static constexpr Vector3 Project(Vector3 v, Vector3 onNormal) {
         float sq = Dot(onNormal, onNormal);
@@ -110,7 +117,8 @@ struct Vector3 {
         float sq = Dot(planeNormal, planeNormal);
         if (sq < Mathf::Epsilon) return v;
         float dot = Dot(v, planeNormal);
-        return {v.x - planeNormal.x * dot / sq, v.y - planeNormal.y * dot / sq, v.z - planeNormal.z * dot / sq};
+        return {v.x - planeNormal.x * dot / sq, v.y - planeNormal.y * dot / sq,
+                v.z - planeNormal.z * dot / sq};
     }
     // Degrees, 0..180; 0 when either vector is (nearly) zero.
     static float Angle(Vector3 from, Vector3 to) {

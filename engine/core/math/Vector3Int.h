@@ -34,9 +34,15 @@ struct Vector3Int {
     constexpr int sqrMagnitude() const { return x * x + y * y + z * z; }
     float magnitude() const { return std::sqrt(static_cast<float>(sqrMagnitude())); }
 
-    friend constexpr Vector3Int operator+(Vector3Int a, Vector3Int b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-    friend constexpr Vector3Int operator-(Vector3Int a, Vector3Int b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-    friend constexpr Vector3Int operator*(Vector3Int a, Vector3Int b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+    friend constexpr Vector3Int operator+(Vector3Int a, Vector3Int b) {
+        return {a.x + b.x, a.y + b.y, a.z + b.z};
+    }
+    friend constexpr Vector3Int operator-(Vector3Int a, Vector3Int b) {
+        return {a.x - b.x, a.y - b.y, a.z - b.z};
+    }
+    friend constexpr Vector3Int operator*(Vector3Int a, Vector3Int b) {
+        return {a.x * b.x, a.y * b.y, a.z * b.z};
+    }
     friend constexpr Vector3Int operator*(Vector3Int a, int d) { return {a.x * d, a.y * d, a.z * d}; }
     friend constexpr Vector3Int operator*(int d, Vector3Int a) { return {a.x * d, a.y * d, a.z * d}; }
     constexpr Vector3Int operator-() const { return {-x, -y, -z}; }
@@ -52,7 +58,9 @@ struct Vector3Int {
     static Vector3Int FloorToInt(Vector3 v) {
         return {Mathf::FloorToInt(v.x), Mathf::FloorToInt(v.y), Mathf::FloorToInt(v.z)};
     }
-    static Vector3Int CeilToInt(Vector3 v) { return {Mathf::CeilToInt(v.x), Mathf::CeilToInt(v.y), Mathf::CeilToInt(v.z)}; }
+    static Vector3Int CeilToInt(Vector3 v) {
+        return {Mathf::CeilToInt(v.x), Mathf::CeilToInt(v.y), Mathf::CeilToInt(v.z)};
+    }
     static Vector3Int RoundToInt(Vector3 v) {
         return {Mathf::RoundToInt(v.x), Mathf::RoundToInt(v.y), Mathf::RoundToInt(v.z)};
     }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/core/Behaviour.h"
+#include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -223,4 +226,31 @@ TEST(RuntimeTeardown, SecondRuntimeStartsClean) {
     EXPECT_EQ(Time::frameCount(), 0);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
     EXPECT_EQ(GameObject::Find("a"), nullptr);
+}
+
+TEST(RuntimeErrors, ThrowingHookIsLoggedAndOthersStillRun) {
+    Runtime rt;
+    struct Thrower : Behaviour {
+        void Update() override { throw std::runtime_error("boom"); }
+    };
+    struct Counter : Behaviour {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    std::vector<std::string> errors;
+    auto token = Debug::logMessageReceived().Add([&](LogType t, const std::string& m) {
+        if (t == LogType::Error) errors.push_back(m);
+    });
+    Debug::SetEcho(false);
+    auto* go = GameObject::Create("x");
+    go->AddComponent<Counter>();
+    go->AddComponent<Thrower>();
+    auto* after = go->AddComponent<Counter>();
+    rt.Frames(2);
+    Debug::SetEcho(true);
+    Debug::logMessageReceived().Remove(token);
+    EXPECT_EQ(after->updates, 2);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("Update"), std::string::npos);
+    EXPECT_NE(errors[0].find("boom"), std::string::npos);
 }

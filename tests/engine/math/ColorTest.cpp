@@ -92,8 +92,12 @@ TEST(Color, HsvRoundTrip) {
         float h, s, v;
     };
     const Case cases[] = {
-        {Color::red(), 0, 1, 1},          {Color::green(), 1.0f / 3, 1, 1}, {Color::blue(), 2.0f / 3, 1, 1},
-        {{1, 0, 1}, 5.0f / 6, 1, 1},      {{0.5f, 0.5f, 0.5f}, 0, 0, 0.5f}, {Color::black(), 0, 0, 0},
+        {Color::red(), 0, 1, 1},
+        {Color::green(), 1.0f / 3, 1, 1},
+        {Color::blue(), 2.0f / 3, 1, 1},
+        {{1, 0, 1}, 5.0f / 6, 1, 1},
+        {{0.5f, 0.5f, 0.5f}, 0, 0, 0.5f},
+        {Color::black(), 0, 0, 0},
         {{0.2f, 0.4f, 0.3f}, 0.41666f, 0.5f, 0.4f},
     };
     for (const Case& c : cases) {

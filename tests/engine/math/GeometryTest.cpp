@@ -15,7 +15,8 @@ TEST(Rect, EdgesSettersAndOverlap) {
         Vector2 p;
         bool inside;
     };
-    const Case cases[] = {{{1, 2}, true}, {{5, 3}, false}, {{3, 5}, false}, {{4.999f, 4.999f}, true}, {{0.9f, 3}, false}};
+    const Case cases[] = {
+        {{1, 2}, true}, {{5, 3}, false}, {{3, 5}, false}, {{4.999f, 4.999f}, true}, {{0.9f, 3}, false}};
     for (const Case& c : cases) EXPECT_EQ(r.Contains(c.p), c.inside) << c.p.x << " " << c.p.y;
     Rect s = r;
     s.SetXMin(0);  // keeps xMax

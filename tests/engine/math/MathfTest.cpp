@@ -24,9 +24,10 @@ TEST(Mathf, BankersRounding) {
         float in;
         float out;
     };
-    const Case cases[] = {{10.5f, 10}, {11.5f, 12}, {-10.5f, -10}, {-11.5f, -12}, {2.5f, 2}, {3.5f, 4},
-                          {0.5f, 0},   {-0.5f, -0}, {1.5f, 2},     {0.49999997f, 0}, {10.6f, 11}, {-10.6f, -11},
-                          {-0.4f, 0},  {8388607.5f, 8388608}, {1e20f, 1e20f}};
+    const Case cases[] = {
+        {10.5f, 10}, {11.5f, 12},           {-10.5f, -10}, {-11.5f, -12},    {2.5f, 2},   {3.5f, 4},
+        {0.5f, 0},   {-0.5f, -0},           {1.5f, 2},     {0.49999997f, 0}, {10.6f, 11}, {-10.6f, -11},
+        {-0.4f, 0},  {8388607.5f, 8388608}, {1e20f, 1e20f}};
     for (const Case& c : cases) {
         EXPECT_EQ(Mathf::Round(c.in), c.out) << c.in;
         EXPECT_EQ(Mathf::RoundToInt(c.in), c.in == 1e20f ? INT_MIN : static_cast<int>(c.out)) << c.in;
@@ -62,7 +63,12 @@ TEST(Mathf, RepeatPingPongDeltaAngle) {
     struct Case {
         float t, length, repeat;
     };
-    const Case repeats[] = {{5.5f, 5, 0.5f}, {-0.5f, 5, 4.5f}, {10, 5, 0}, {-10, 5, 0}, {0, 5, 0}, {370, 360, 10},
+    const Case repeats[] = {{5.5f, 5, 0.5f},
+                            {-0.5f, 5, 4.5f},
+                            {10, 5, 0},
+                            {-10, 5, 0},
+                            {0, 5, 0},
+                            {370, 360, 10},
                             // -1e-9 + 360 rounds to 360 in float: the reference formula gives L, not 0.
                             {-1e-9f, 360, 360}};
     for (const Case& c : repeats) EXPECT_NEAR(Mathf::Repeat(c.t, c.length), c.repeat, 1e-4f) << c.t;
@@ -74,8 +80,8 @@ TEST(Mathf, RepeatPingPongDeltaAngle) {
     struct Angle {
         float current, target, delta;
     };
-    const Angle angles[] = {{0, 90, 90}, {0, 270, -90}, {350, 10, 20}, {10, 350, -20}, {0, 180, 180},
-                            {0, 540, 180}, {0, -180, 180}, {1080, 0, 0}, {0, 181, -179}};
+    const Angle angles[] = {{0, 90, 90},   {0, 270, -90},  {350, 10, 20}, {10, 350, -20}, {0, 180, 180},
+                            {0, 540, 180}, {0, -180, 180}, {1080, 0, 0},  {0, 181, -179}};
     for (const Angle& a : angles) EXPECT_NEAR(Mathf::DeltaAngle(a.current, a.target), a.delta, 1e-4f);
     EXPECT_NEAR(Mathf::LerpAngle(350.0f, 10.0f, 0.5f), 360.0f, 1e-4f);
     EXPECT_FLOAT_EQ(Mathf::MoveTowardsAngle(350.0f, 10.0f, 5.0f), 355.0f);
@@ -89,8 +95,8 @@ TEST(Mathf, LerpInverseLerpSmoothStep) {
     struct Case {
         float a, b, v, t;
     };
-    const Case cases[] = {{0, 10, 5, 0.5f}, {10, 0, 5, 0.5f}, {0, 10, -5, 0}, {0, 10, 15, 1}, {3, 3, 3, 0},
-                          {3, 3, 100, 0}};
+    const Case cases[] = {{0, 10, 5, 0.5f}, {10, 0, 5, 0.5f}, {0, 10, -5, 0},
+                          {0, 10, 15, 1},   {3, 3, 3, 0},     {3, 3, 100, 0}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(Mathf::InverseLerp(c.a, c.b, c.v), c.t);
     EXPECT_FLOAT_EQ(Mathf::SmoothStep(0.0f, 1.0f, 0.25f), 0.15625f);
     EXPECT_FLOAT_EQ(Mathf::SmoothStep(2.0f, 4.0f, 5.0f), 4.0f);
@@ -101,9 +107,14 @@ TEST(Mathf, Approximately) {
         float a, b;
         bool equal;
     };
-    const Case cases[] = {{1.0f, 1.0f + 1e-7f, true}, {1.0f, 1.00001f, false}, {1000.0f, 1000.0005f, true},
-                          {1000.0f, 1000.002f, false}, {0.0f, Mathf::Epsilon * 7, true}, {0.0f, Mathf::Epsilon * 9, false},
-                          {0.0f, -0.0f, true}, {-1.0f, 1.0f, false}};
+    const Case cases[] = {{1.0f, 1.0f + 1e-7f, true},
+                          {1.0f, 1.00001f, false},
+                          {1000.0f, 1000.0005f, true},
+                          {1000.0f, 1000.002f, false},
+                          {0.0f, Mathf::Epsilon * 7, true},
+                          {0.0f, Mathf::Epsilon * 9, false},
+                          {0.0f, -0.0f, true},
+                          {-1.0f, 1.0f, false}};
     for (const Case& c : cases) EXPECT_EQ(Mathf::Approximately(c.a, c.b), c.equal) << c.a << " " << c.b;
 }
 

@@ -31,7 +31,8 @@ TEST(Quaternion, EulerOrderIsZThenXThenY) {
             << c.euler.x << " " << c.euler.y << " " << c.euler.z;
     }
     Quaternion combined = Quaternion::Euler(30, 40, 50);
-    Quaternion product = Quaternion::Euler(0, 40, 0) * Quaternion::Euler(30, 0, 0) * Quaternion::Euler(0, 0, 50);
+    Quaternion product =
+        Quaternion::Euler(0, 40, 0) * Quaternion::Euler(30, 0, 0) * Quaternion::Euler(0, 0, 50);
     EXPECT_TRUE(SameRotation(combined, product, 1e-6f));
     EXPECT_TRUE(SameRotation(Quaternion::Euler({30, 40, 50}), combined, 1e-7f));
 }
@@ -42,12 +43,12 @@ TEST(Quaternion, EulerAnglesRoundTripInto0To360) {
         Vector3 out;
     };
     const Case cases[] = {
-        {{10, 20, 30}, {10, 20, 30}},     {{-10, -20, -30}, {350, 340, 330}}, {{0, 0, 0}, {0, 0, 0}},
-        {{45, 370, 0}, {45, 10, 0}},      {{80, 200, 300}, {80, 200, 300}},   {{0, 180, 0}, {0, 180, 0}},
-        {{100, 0, 0}, {80, 180, 180}},    // x beyond 90 flips into the other branch
-        {{90, 30, 0}, {90, 30, 0}},       // gimbal lock: z folded into y
-        {{90, 30, 20}, {90, 10, 0}},      // y - z
-        {{-90, 30, 20}, {270, 50, 0}},    // y + z
+        {{10, 20, 30}, {10, 20, 30}},  {{-10, -20, -30}, {350, 340, 330}}, {{0, 0, 0}, {0, 0, 0}},
+        {{45, 370, 0}, {45, 10, 0}},   {{80, 200, 300}, {80, 200, 300}},   {{0, 180, 0}, {0, 180, 0}},
+        {{100, 0, 0}, {80, 180, 180}},  // x beyond 90 flips into the other branch
+        {{90, 30, 0}, {90, 30, 0}},     // gimbal lock: z folded into y
+        {{90, 30, 20}, {90, 10, 0}},    // y - z
+        {{-90, 30, 20}, {270, 50, 0}},  // y + z
     };
     for (const Case& c : cases) {
         Vector3 e = Quaternion::Euler(c.in).eulerAngles();
@@ -77,7 +78,7 @@ TEST(Quaternion, LookRotation) {
         {{0, 0, 0}, {0, 1, 0}, Quaternion::identity()},        // zero forward
         {{0, 1, 0}, {0, 1, 0}, Quaternion::Euler(-90, 0, 0)},  // colinear up: FromTo(+Z, f)
         {{0, -2, 0}, {0, 1, 0}, Quaternion::Euler(90, 0, 0)},
-        {{1, 0, 0}, {0, 0, 0}, Quaternion::Euler(0, 90, 0)},   // zero up: FromTo(+Z, f)
+        {{1, 0, 0}, {0, 0, 0}, Quaternion::Euler(0, 90, 0)},  // zero up: FromTo(+Z, f)
     };
     for (const Case& c : cases) {
         Quaternion q = Quaternion::LookRotation(c.forward, c.up);
@@ -96,8 +97,8 @@ TEST(Quaternion, FromToRotation) {
     struct Case {
         Vector3 from, to;
     };
-    const Case cases[] = {{{0, 0, 1}, {1, 0, 0}}, {{1, 2, 3}, {-3, 0.5f, 2}}, {{0, 0, 1}, {0, 0, -1}},
-                          {{1, 0, 0}, {-2, 0, 0}}, {{0, 1, 0}, {0, 5, 0}},    {{1, 1, 1}, {-1, -1, -1}}};
+    const Case cases[] = {{{0, 0, 1}, {1, 0, 0}},  {{1, 2, 3}, {-3, 0.5f, 2}}, {{0, 0, 1}, {0, 0, -1}},
+                          {{1, 0, 0}, {-2, 0, 0}}, {{0, 1, 0}, {0, 5, 0}},     {{1, 1, 1}, {-1, -1, -1}}};
     for (const Case& c : cases) {
         Quaternion q = Quaternion::FromToRotation(c.from, c.to);
         EXPECT_TRUE(Near(q * c.from.normalized(), c.to.normalized(), 1e-5f)) << c.to.x << " " << c.to.y;

@@ -84,7 +84,9 @@ TEST(Random, SeedsAreReproducibleAndStateRestores) {
 }
 
 // Sets the state so that the next raw output is `out` (x = 0, so w' = w ^ (w >> 19); inverted).
-void NextOutputWillBe(std::uint32_t out) { Random::SetState({0, 0, 0, out ^ (out >> 19)}); }
+void NextOutputWillBe(std::uint32_t out) {
+    Random::SetState({0, 0, 0, out ^ (out >> 19)});
+}
 
 TEST(Random, FloatRangeIncludesBothEnds) {
     NextOutputWillBe(0x007FFFFFu);  // value() == 1 exactly
@@ -156,7 +158,8 @@ TEST(Random, SphereAndCircleDrawsAndFormulas) {
         float phi = std::acos(2.0f * (1.0f - v1) - 1.0f);
         float theta = (1.0f - v2) * 2.0f * Mathf::PI;
         float r = std::pow(v3, 1.0f / 3.0f);
-        Vector3 expected{r * std::sin(phi) * std::cos(theta), r * std::sin(phi) * std::sin(theta), r * std::cos(phi)};
+        Vector3 expected{r * std::sin(phi) * std::cos(theta), r * std::sin(phi) * std::sin(theta),
+                         r * std::cos(phi)};
         Vector3 p = Random::insideUnitSphere();
         ASSERT_TRUE(Near(p, expected, 0.0f)) << i;  // same float operations: identical
         ASSERT_LE(p.sqrMagnitude(), 1.0f + 1e-6f);

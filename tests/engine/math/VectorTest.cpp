@@ -13,8 +13,7 @@ TEST(Vector3, NormalizeThreshold) {
         Vector3 out;
     };
     const Case cases[] = {
-        {{3, 0, 4}, {0.6f, 0, 0.8f}},
-        {{0, 0, 0}, {0, 0, 0}},
+        {{3, 0, 4}, {0.6f, 0, 0.8f}}, {{0, 0, 0}, {0, 0, 0}},
         {{1e-5f, 0, 0}, {0, 0, 0}},    // magnitude == 1e-5 -> zero
         {{0.9e-5f, 0, 0}, {0, 0, 0}},  // below
         {{2e-5f, 0, 0}, {1, 0, 0}},    // above
@@ -86,8 +85,8 @@ TEST(Vector3, SlerpTreatsVectorsAsDirections) {
         {{2, 0, 0}, {0, 0, 4}, 0.5f, {3 * s, 0, 3 * s}},  // magnitude interpolated linearly
         {{1, 0, 0}, {0, 0, 1}, 2.0f, {0, 0, 1}},          // t clamped
         {{1, 0, 0}, {0, 0, 1}, -1.0f, {1, 0, 0}},
-        {{1, 0, 0}, {3, 0, 0}, 0.5f, {2, 0, 0}},          // same direction: Lerp
-        {{0, 0, 0}, {0, 0, 2}, 0.5f, {0, 0, 1}},          // zero vector: Lerp
+        {{1, 0, 0}, {3, 0, 0}, 0.5f, {2, 0, 0}},  // same direction: Lerp
+        {{0, 0, 0}, {0, 0, 2}, 0.5f, {0, 0, 1}},  // zero vector: Lerp
     };
     for (const Case& c : cases) EXPECT_TRUE(Near(Vector3::Slerp(c.a, c.b, c.t), c.expected, 1e-5f));
     EXPECT_TRUE(Near(Vector3::SlerpUnclamped({1, 0, 0}, {0, 0, 1}, 2.0f), {-1, 0, 0}, 1e-5f));

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+
+using namespace engine;
+
+TEST(InputScript, BadLinesAreRefusedWithFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"{\"at\":1,\"do\":\"tap\",\"x\":0.5,\"y\":0.5}\nnot json", "s.txt:2: not a JSON object"},
+        {"{\"do\":\"tap\",\"x\":0.5,\"y\":0.5}", "s.txt:1: give exactly one of \"at\" and \"on\""},
+        {"{\"at\":1,\"on\":\"x\",\"do\":\"tap\",\"x\":0,\"y\":0}", "s.txt:1: give exactly one of \"at\" and \"on\""},
+        {"{\"at\":-1,\"do\":\"tap\",\"x\":0,\"y\":0}", "s.txt:1: \"at\" must be a time in seconds"},
+        {"{\"at\":1,\"do\":\"swipe\",\"x\":0,\"y\":0}", "s.txt:1: unknown action \"swipe\""},
+        {"{\"at\":1,\"do\":\"tap\"}", "s.txt:1: needs \"x\" and \"y\" (0..1) or a \"target\""},
+        {"{\"at\":1,\"do\":\"drag\",\"from\":[0,0]}", "s.txt:1: a drag needs \"from\" and \"to\" as [x, y]"},
+        {"\n\n{\"on\":\"a\",\"times\":0,\"do\":\"tap\",\"x\":0,\"y\":0}", "s.txt:3: \"times\" must be a count"},
+    };
+    for (const Case& c : cases) {
+        Runtime rt;
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.Parse(c.text, "s.txt", &error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(InputScript, TapAtTimePressesThenReleasesOnTheNextFrame) {
+    Runtime rt;
+    auto script = std::make_unique<InputScript>();
+    InputScript::SetScreenSize([] { return Vector2(200, 100); });
+    std::string error;
+    ASSERT_TRUE(script->Parse("{\"at\":0.5,\"do\":\"tap\",\"x\":0.25,\"y\":0.5}", "s", &error)) << error;
+    rt.AddSystem(std::move(script));
+    int downFrame = -1, upFrame = -1;
+    for (int i = 0; i < 60; ++i) {
+        rt.Frame();
+        if (Input::GetMouseButtonDown(0)) {
+            downFrame = Time::frameCount();
+            EXPECT_FLOAT_EQ(Input::mousePosition().x, 50);
+            EXPECT_FLOAT_EQ(Input::mousePosition().y, 50);
+        }
+        if (Input::GetMouseButtonUp(0)) upFrame = Time::frameCount();
+    }
+    EXPECT_EQ(downFrame, 30);  // first frame whose real time reaches 0.5 s
+    EXPECT_EQ(upFrame, 31);
+}
+
+TEST(InputScript, DragMovesFromStartToEndOverItsDuration) {
+    Runtime rt;
+    auto script = std::make_unique<InputScript>();
+    InputScript::SetScreenSize([] { return Vector2(100, 100); });
+    std::string error;
+    ASSERT_TRUE(script->Parse(R"({"at":0,"do":"drag","from":[0.1,0.5],"to":[0.9,0.5],"duration":0.5})", "s", &error));
+    rt.AddSystem(std::move(script));
+    std::vector<float> xs;
+    bool released = false;
+    for (int i = 0; i < 60 && !released; ++i) {
+        rt.Frame();
+        if (Input::GetMouseButton(0) || Input::GetMouseButtonUp(0)) xs.push_back(Input::mousePosition().x);
+        released = Input::GetMouseButtonUp(0);
+    }
+    ASSERT_TRUE(released);
+    EXPECT_FLOAT_EQ(xs.front(), 10);
+    EXPECT_FLOAT_EQ(xs.back(), 90);
+    for (size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i], xs[i - 1]);
+    EXPECT_GE(xs.size(), 30u);  // about 0.5 s of frames
+}
+
+TEST(InputScript, OnEventTapsAfterTheDelayAndHonoursTimes) {
+    Runtime rt;
+    auto script = std::make_unique<InputScript>();
+    std::string error;
+    ASSERT_TRUE(script->Parse(R"({"on":"onBombReady","delay":0.1,"times":1,"do":"tap","x":0.5,"y":0.5})", "s", &error));
+    rt.AddSystem(std::move(script));
+    rt.Frames(10);
+    Trace::Write("hub", {{"event", "onBombReady"}});
+    int downs = 0, firstDown = -1;
+    for (int i = 0; i < 40; ++i) {
+        if (i == 20) Trace::Write("hub", {{"event", "onBombReady"}});  // over the limit
+        rt.Frame();
+        if (Input::GetMouseButtonDown(0)) {
+            ++downs;
+            if (firstDown < 0) firstDown = Time::frameCount();
+        }
+    }
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(firstDown, 16);  // raised at 10/60 s; 0.1 s later is frame 16
+}
