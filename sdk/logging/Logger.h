@@ -1,0 +1,159 @@
+#pragma once
+// The process-wide filtered logger behind the Log facade. It hands each message to every
+// registered output whose configuration accepts it: first by the output's severity mask, then
+// by the most specific category rule that matches the message's categories. Message text is
+// made only for outputs that accept it.
+//
+// Thread safety: any thread may log. Dispatch takes no lock: it reads an immutable snapshot of
+// the registered outputs, published atomically by AddConfig/RemoveConfig (which are serialised
+// among themselves). Snapshots replaced while a dispatch may still read them are kept until the
+// logger goes away, so a dispatch never touches freed memory.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "sdk/logging/Categories.h"
+#include "sdk/logging/CategoryConfig.h"
+#include "sdk/logging/ILoggerOutput.h"
+#include "sdk/logging/ILoggerOutputConfig.h"
+#include "sdk/logging/ILoggerOutputConfigLoader.h"
+#include "sdk/logging/MessageArgs.h"
+
+namespace Lumenor::FilteredLogger {
+
+// A callable returning the message text, referred to (not copied) for the length of one call.
+class MessageBuilder {
+public:
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, MessageBuilder> && std::is_invocable_v<const F&>)
+        MessageBuilder(const F& f)
+        : target_(&f),
+          call_([](const void* t) -> std::string { return std::string((*static_cast<const F*>(t))()); }) {}
+    std::string operator()() const { return call_(target_); }
+
+private:
+    const void* target_;
+    std::string (*call_)(const void*);
+};
+
+// One registered output.
+struct OutputConfiguration {
+    std::shared_ptr<ILoggerOutputConfig> config;  // compared by identity
+    std::shared_ptr<ILoggerOutput> output;
+    std::vector<CategoryConfig> sortedCategories;  // most specific first, no duplicates
+    // Read from `config` when it was registered.
+    std::int32_t typeFilter = EverySeverity;
+    bool disableBuiltInOutput = false;
+
+    // Position of each category name in sortedCategories.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> ruleIndex;
+};
+
+class Logger {
+public:
+    using ConfigPtr = std::shared_ptr<ILoggerOutputConfig>;
+    using LoaderPtr = std::shared_ptr<ILoggerOutputConfigLoader>;
+
+    // Discovers the program's configuration loaders (every registered class implementing
+    // ILoggerOutputConfigLoader) and loads their configurations.
+    Logger();
+    // With the given loaders instead of discovery.
+    explicit Logger(std::vector<LoaderPtr> loaders);
+    ~Logger();
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    const std::string logClassName = "Lumenor.Log";
+    const std::string loggerClassName = "Lumenor.FilteredLogger.Logger";
+
+    void AddConfig(ConfigPtr config);
+    void RemoveConfig(const ConfigPtr& config);
+
+    bool AutogenerateCategories() const { return autogenerateCategories_.load(std::memory_order_relaxed); }
+    void SetAutogenerateCategories(bool value) {
+        autogenerateCategories_.store(value, std::memory_order_relaxed);
+    }
+
+    // Acceptance against DefaultOutputConfiguration. `categories` is read and, when generated
+    // from `caller`, filled.
+    bool CanDisplayLog(std::uint32_t priority, Severity severity, Categories& categories,
+                       const std::source_location& caller = std::source_location::current()) const;
+    // Acceptance against the registered configuration made from `outputConfig` (accepted when
+    // none is registered).
+    bool CanDisplayLog(const ILoggerOutputConfig* outputConfig, std::uint32_t priority, Severity severity,
+                       Categories& categories,
+                       const std::source_location& caller = std::source_location::current()) const;
+
+    void Log(std::string_view message, std::uint32_t priority, Severity severity,
+             const engine::Object* context,
+             const std::source_location& caller = std::source_location::current());
+    void Log(std::string_view message, std::uint32_t priority, Severity severity,
+             const std::source_location& caller = std::source_location::current());
+    void Log(MessageBuilder messageBuilder, std::uint32_t priority, Severity severity,
+             const engine::Object* context,
+             const std::source_location& caller = std::source_location::current());
+    void Log(MessageBuilder messageBuilder, std::uint32_t priority, Severity severity,
+             const std::source_location& caller = std::source_location::current());
+    void LogFormat(const MessageArgs& messageArgs, std::uint32_t priority, Severity severity,
+                   const engine::Object* context,
+                   const std::source_location& caller = std::source_location::current());
+    void LogFormat(const MessageArgs& messageArgs, std::uint32_t priority, Severity severity,
+                   const std::source_location& caller = std::source_location::current());
+
+    // Inspection (tests, tools): the registered outputs in dispatch order.
+    std::vector<std::shared_ptr<const OutputConfiguration>> outputConfigurations() const;
+    std::shared_ptr<const OutputConfiguration> builtInOutputConfiguration() const { return builtIn_; }
+    std::shared_ptr<const OutputConfiguration> DefaultOutputConfiguration() const;
+
+private:
+    struct Snapshot {
+        std::vector<std::shared_ptr<const OutputConfiguration>> list;
+        const OutputConfiguration* defaultConfiguration = nullptr;
+        std::int32_t anyTypeFilter = 0;  // union of the masks: nothing outside it is accepted
+    };
+    enum class TextKind { View, Builder, Args };
+    struct Text {
+        TextKind kind;
+        std::string_view view;
+        const MessageBuilder* builder = nullptr;
+        const MessageArgs* args = nullptr;
+    };
+
+    void Start(std::vector<LoaderPtr> loaders);
+    std::shared_ptr<OutputConfiguration> ProcessConfig(
+        const ConfigPtr& config, const std::vector<std::shared_ptr<const OutputConfiguration>>& list);
+    void Publish(std::vector<std::shared_ptr<const OutputConfiguration>> list);
+    bool Accepts(const OutputConfiguration* configuration, std::uint32_t priority, Severity severity,
+                 Categories& categories, const std::source_location* caller) const;
+    void Dispatch(const Text& text, std::uint32_t priority, Severity severity, const engine::Object* context,
+                  bool withContext, const std::source_location* caller);
+    void OnLoaderConfigChanged(ConfigPtr newConfig, ConfigPtr oldConfig);
+    // The logger's own messages (about its configuration).
+    void Warn(MessageBuilder builder);
+
+    std::shared_ptr<OutputConfiguration> builtIn_;
+    std::atomic<const Snapshot*> current_{nullptr};
+    std::vector<std::unique_ptr<Snapshot>> snapshots_;  // every snapshot ever published
+    mutable std::recursive_mutex writeMutex_;
+    std::atomic<bool> autogenerateCategories_{false};
+    struct LoaderEntry {
+        LoaderPtr loader;
+        engine::Subscription subscription;
+    };
+    std::vector<LoaderEntry> loaders_;
+};
+
+}  // namespace Lumenor::FilteredLogger

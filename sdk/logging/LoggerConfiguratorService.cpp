@@ -1,0 +1,16 @@
+#include "sdk/logging/LoggerConfiguratorService.h"
+
+#include "sdk/core/Core.h"
+#include "sdk/logging/LoggerConfiguratorOutputLoader.h"
+
+namespace Lumenor::FilteredLoggerConfigurator {
+
+std::shared_ptr<LoggerConfiguratorConfigNode> LoggerConfiguratorService::LoggerOutputConfig() const {
+    return LoggerConfiguratorOutputLoader::LoggerOutputConfig();
+}
+
+static const Utility::ClassRegistration<LoggerConfiguratorService, IAsyncService> serviceClass{
+    "Lumenor.FilteredLoggerConfigurator.LoggerConfiguratorService"};
+static const ServiceRegistration<LoggerConfiguratorService> service{};
+
+}  // namespace Lumenor::FilteredLoggerConfigurator

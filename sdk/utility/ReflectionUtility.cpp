@@ -1,0 +1,114 @@
+#include "sdk/utility/ReflectionUtility.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "sdk/utility/Exceptions.h"
+
+namespace Lumenor::Utility {
+namespace {
+
+pcre2_code* AssemblyPartsPattern() {
+    static pcre2_code* code = [] {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        const char* pattern = R"(, ((Culture|PublicKeyToken)=\w*)|(, Version=\d+.\d+.\d+.\d+))";
+        return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, 0, &error, &offset,
+                             nullptr);
+    }();
+    return code;
+}
+
+std::string Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// Former full name -> class, built once from the registry.
+const std::map<std::string, const Type*, std::less<>>& FormerNames() {
+    static const auto map = [] {
+        std::map<std::string, const Type*, std::less<>> m;
+        for (const Type* t : Type::All())
+            for (const auto& former : t->FormerNames()) {
+                // Looked up like current names: without the module part.
+                std::string name = ReflectionUtility::StripAssemblyFullyQualifiedTypeName(former);
+                if (auto comma = name.rfind(','); comma != std::string::npos && comma > 0)
+                    name = Trim(std::string_view(name).substr(0, comma));
+                m.emplace(std::move(name), t);
+            }
+        return m;
+    }();
+    return map;
+}
+
+}  // namespace
+
+std::string ReflectionUtility::StripAssemblyFullyQualifiedTypeName(std::string_view typeName) {
+    pcre2_code* code = AssemblyPartsPattern();
+    if (!code) return std::string(typeName);
+    std::string out(typeName.size() + 1, '\0');
+    PCRE2_SIZE length = out.size();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int rc = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(typeName.data()), typeName.size(), 0,
+                                  PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH, nullptr,
+                                  nullptr, reinterpret_cast<PCRE2_SPTR>(""), 0,
+                                  reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+        if (rc >= 0) {
+            out.resize(length);
+            return out;
+        }
+        if (rc != PCRE2_ERROR_NOMEMORY) break;
+        out.assign(length, '\0');
+    }
+    return std::string(typeName);
+}
+
+const Type* ReflectionUtility::GetTypeIncludingFormerNames(std::string_view typeName) {
+    if (typeName.empty()) return nullptr;
+    std::string name = StripAssemblyFullyQualifiedTypeName(typeName);
+    if (auto comma = name.rfind(','); comma != std::string::npos && comma > 0) {
+        // Our classes are not split into loadable modules: the module part names nothing more.
+        name = Trim(std::string_view(name).substr(0, comma));
+    }
+    bool generic = name.ends_with("]]");
+    const Type* found = generic ? nullptr : Type::Find(name);
+    // Former names; arrays of classes are not classes of their own here and are not found.
+    if (!found && !generic) {
+        auto& former = FormerNames();
+        if (auto it = former.find(name); it != former.end()) found = it->second;
+    }
+    if (!found && generic) {
+        Exceptions::Throw(
+            std::invalid_argument("Invalid type name exception for type '" + std::string(typeName) +
+                                  "'. Generic types names are required to have assembly name specified"));
+    }
+    return found;
+}
+
+std::vector<const Type*> ReflectionUtility::GetInheritingTypes(const Type& baseType, bool includeAbstract,
+                                                               bool includeInterfaces,
+                                                               std::string_view customAssembly,
+                                                               const Type* excludingDerivingFrom,
+                                                               bool includeBaseType) {
+    std::vector<const Type*> out;
+    for (const Type* t : Type::All()) {
+        if (!customAssembly.empty() && t->Module() != customAssembly) continue;
+        if (!t->IsAssignableTo(baseType)) continue;
+        if (t == &baseType && !includeBaseType) continue;
+        if (t->IsInterface() && !includeInterfaces) continue;
+        if (t->IsAbstract() && !t->IsInterface() && !includeAbstract) continue;
+        if (excludingDerivingFrom && t->IsAssignableTo(*excludingDerivingFrom)) continue;
+        out.push_back(t);
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Type* a, const Type* b) { return a->FullName() < b->FullName(); });
+    return out;
+}
+
+}  // namespace Lumenor::Utility
