@@ -32,7 +32,9 @@ void Debug::Log(std::string_view message) { Write(LogType::Log, message); }
 void Debug::LogWarning(std::string_view message) { Write(LogType::Warning, message); }
 void Debug::LogError(std::string_view message) { Write(LogType::Error, message); }
 
-void Debug::Write(LogType type, std::string_view message) {
+void Debug::Write(LogType type, std::string_view message) { Write(type, message, nullptr); }
+
+void Debug::Write(LogType type, std::string_view message, const Object* context) {
     std::string text(message);
     {
         std::lock_guard lock(g_logMutex);
@@ -41,7 +43,11 @@ void Debug::Write(LogType type, std::string_view message) {
                          static_cast<int>(text.size()), text.data());
         }
     }
-    if (Trace::enabled()) Trace::Write("log", {{"level", TypeName(type)}, {"message", text}});
+    if (Trace::enabled()) {
+        nlohmann::json fields = {{"level", TypeName(type)}, {"message", text}};
+        if (context) fields["object"] = context->name();
+        Trace::Write("log", std::move(fields));
+    }
     logMessageReceived().Invoke(type, text);
 }
 

@@ -18,6 +18,13 @@ public:
     static void LogWarning(std::string_view message);
     static void LogError(std::string_view message);
     static void Write(LogType type, std::string_view message);
+    // With the object the line is about: its name goes into the trace line ("object").
+    static void Write(LogType type, std::string_view message, const Object* context);
+    static void Log(std::string_view message, const Object* context) { Write(LogType::Log, message, context); }
+    static void LogWarning(std::string_view message, const Object* context) {
+        Write(LogType::Warning, message, context);
+    }
+    static void LogError(std::string_view message, const Object* context) { Write(LogType::Error, message, context); }
 
     // Every line logged, on the thread that logged it.
     static Event<LogType, const std::string&>& logMessageReceived();

@@ -40,9 +40,8 @@ void EngineLogOutput::Log(std::string_view message, std::uint32_t priority, Seve
     }
     engine::LogType type;
     if (!ToLogType(severity, type)) return;
-    // The engine log cannot link an entry to an object yet; the entry keeps the message's own
-    // text rather than gaining a suffix that would change what readers of the log match on.
-    engine::Debug::Write(type, message);
+    // The entry is linked to its object; the message's text stays exactly as it was.
+    engine::Debug::Write(type, message, context);
     CoreLogUsingNSLog(message);
 }
 

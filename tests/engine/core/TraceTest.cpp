@@ -5,6 +5,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Trace.h"
 
@@ -39,4 +41,22 @@ TEST(Trace, UnwritableFileIsReported) {
     EXPECT_FALSE(Trace::Open("/nonexistent-dir/t.jsonl", &error));
     EXPECT_EQ(error, "cannot write trace file '/nonexistent-dir/t.jsonl'");
     EXPECT_FALSE(Trace::enabled());
+}
+
+TEST(Trace, LogLinesNameTheirObject) {
+    Runtime rt;
+    Debug::SetEcho(false);
+    Trace::StartCapture();
+    auto* go = GameObject::Create("Bomb");
+    Debug::LogWarning("fuse lit", go);
+    Debug::Log("plain");
+    auto lines = Trace::captured();
+    Trace::StopCapture();
+    Debug::SetEcho(true);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["type"], "log");
+    EXPECT_EQ(lines[0]["level"], "warning");
+    EXPECT_EQ(lines[0]["message"], "fuse lit");
+    EXPECT_EQ(lines[0]["object"], "Bomb");
+    EXPECT_FALSE(lines[1].contains("object"));
 }
