@@ -181,6 +181,18 @@ template <>
 struct FieldCodec<Color> : detail::FloatsCodec<Color, 4> {
     static nlohmann::json Write(const Color& v) { return {v.r, v.g, v.b, v.a}; }
 };
+// Rectangles are [x, y, width, height].
+template <>
+struct FieldCodec<Rect> {
+    static bool Read(const nlohmann::json& j, Rect& r, LoadContext&, std::string& error) {
+        std::array<float, 4> v{};
+        if (!detail::ReadFloats<4>(j, v, error)) return false;
+        r = Rect(v[0], v[1], v[2], v[3]);
+        return true;
+    }
+    static nlohmann::json Write(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+    static void Copy(const Rect& s, Rect& d, const CloneMap&) { d = s; }
+};
 // Rotations are written as Euler angles in degrees.
 template <>
 struct FieldCodec<Quaternion> {

@@ -20,23 +20,7 @@ ENGINE_COMPONENT(Camera) {
     type.Field("farClipPlane", &Camera::farClipPlane);
     type.Field("orthographic", &Camera::orthographic);
     type.Field("orthographicSize", &Camera::orthographicSize);
-    // The viewport as [x, y, width, height] in 0..1 of the target.
-    FieldInfo rect;
-    rect.name = "rect";
-    auto cam = [](void* p) { return static_cast<Camera*>(static_cast<Component*>(p)); };
-    auto ccam = [](const void* p) { return static_cast<const Camera*>(static_cast<const Component*>(p)); };
-    rect.copy = [cam, ccam](const void* s, void* d, const CloneMap&) { cam(d)->rect = ccam(s)->rect; };
-    rect.read = [cam](void* d, const nlohmann::json& j, LoadContext& ctx, std::string& error) {
-        Vector4 v;
-        if (!FieldCodec<Vector4>::Read(j, v, ctx, error)) return false;
-        cam(d)->rect = Rect(v.x, v.y, v.z, v.w);
-        return true;
-    };
-    rect.write = [ccam](const void* s) {
-        const Rect& r = ccam(s)->rect;
-        return nlohmann::json{r.x, r.y, r.width, r.height};
-    };
-    type.AddField(std::move(rect));
+    type.Field("rect", &Camera::rect);  // the viewport: [x, y, width, height] in 0..1 of the target
     type.Field("clearFlags", &Camera::clearFlags);
     type.Field("backgroundColor", &Camera::backgroundColor);
     type.Field("cullingMask", &Camera::cullingMask);
