@@ -127,13 +127,19 @@ PhysicsWorld::PhysicsWorld() {
     gCompoundChildShapePairCallback = &ChildShapesMeet;
     gCompoundCompoundChildShapePairCallback = &ChildShapesMeet;
     layerSub_ = Layers::changed().Add([this](GameObject* go) { OnLayerChanged(go); });
+    world_->setInternalTickCallback(&PhysicsWorld::PreTick, this, true);
+}
+
+void PhysicsWorld::PreTick(btDynamicsWorld* world, btScalar dt) {
+    auto* self = static_cast<PhysicsWorld*>(world->getWorldUserInfo());
+    for (Rigidbody* b : self->bodies_)
+        if (b->vehicle_ && b->inWorld_) b->vehicle_->Update(world, dt);
 }
 
 PhysicsWorld::~PhysicsWorld() {
     Layers::changed().Remove(layerSub_);
     // Scenes are gone by now; anything still filed is dropped without touching components.
     for (Rigidbody* b : bodies_) {
-        if (b->vehicle_ && b->vehicle_->inWorld) world_->removeAction(b->vehicle_.get());
         if (b->inWorld_) world_->removeRigidBody(b->body_.get());
         b->inWorld_ = false;
         b->registered_ = false;
@@ -297,8 +303,6 @@ void PhysicsWorld::Register(Rigidbody* b) {
 
 void PhysicsWorld::Unregister(Rigidbody* b) {
     if (!b->registered_) return;
-    std::erase(dirtyBodies_, b);
-    b->shapeDirty_ = false;
     // Its colliders go to the next body up or become static; those whose object is being
     // deactivated leave on their own OnDisable.
     auto requeue = [&](std::vector<Collider*> list) {
@@ -311,10 +315,10 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
     requeue(b->triggers_);
     std::vector<Collider*> wheels(b->wheels_.begin(), b->wheels_.end());
     requeue(wheels);
-    if (b->vehicle_) {
-        if (b->vehicle_->inWorld) world_->removeAction(b->vehicle_.get());
-        b->vehicle_.reset();
-    }
+    b->vehicle_.reset();
+    // Unfiling marked it dirty again; it must not be looked at once gone.
+    std::erase(dirtyBodies_, b);
+    b->shapeDirty_ = false;
     if (b->inWorld_) RemoveObject(b->body_.get(), true);
     b->inWorld_ = false;
     // Keep what game code may still read after the body left.
@@ -364,10 +368,6 @@ void PhysicsWorld::File(Collider* c) {
         w->wheelIndex_ = static_cast<int>(b->wheels_.size());
         b->wheels_.push_back(w);
         if (!b->vehicle_) b->vehicle_ = std::make_unique<Vehicle>(*this, *b);
-        if (!b->vehicle_->inWorld) {
-            world_->addAction(b->vehicle_.get());
-            b->vehicle_->inWorld = true;
-        }
         return;
     }
     c->shapeTrigger_ = c->isTrigger;
@@ -426,10 +426,6 @@ void PhysicsWorld::Unfile(Collider* c) {
         if (b && w->wheelIndex_ >= 0) {
             b->wheels_.erase(b->wheels_.begin() + w->wheelIndex_);
             for (size_t i = 0; i < b->wheels_.size(); ++i) b->wheels_[i]->wheelIndex_ = static_cast<int>(i);
-            if (b->wheels_.empty() && b->vehicle_ && b->vehicle_->inWorld) {
-                world_->removeAction(b->vehicle_.get());
-                b->vehicle_->inWorld = false;
-            }
         }
         w->wheelIndex_ = -1;
         w->grounded_ = false;
@@ -965,7 +961,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     cb.length = length;
     cb.from = ToBt(origin);
     cb.to = ToBt(origin + d * length);
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     world_->rayTest(cb.from, cb.to, cb);
     if (!cb.hasHit()) return false;
     if (hit) *hit = cb.nearest;
@@ -988,7 +984,7 @@ void PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, f
     cb.length = length;
     cb.from = ToBt(origin);
     cb.to = ToBt(origin + d * length);
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     world_->rayTest(cb.from, cb.to, cb);
     // One hit per collider, the nearest; then nearest first.
     std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {

@@ -98,6 +98,7 @@ private:
     struct Pair;
     struct Event;
 
+    static void PreTick(btDynamicsWorld* world, btScalar dt);
     void OnLayerChanged(GameObject* go);
     void AddObject(btCollisionObject* co, bool isBody);
     void RemoveObject(btCollisionObject* co, bool isBody);

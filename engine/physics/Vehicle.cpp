@@ -1,5 +1,7 @@
 #include "engine/physics/Vehicle.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,7 +63,7 @@ float InverseMassAt(const btRigidBody& body, const btVector3& rel, const btVecto
 }
 }  // namespace
 
-void Vehicle::updateAction(btCollisionWorld* cw, btScalar dt) {
+void Vehicle::Update(btCollisionWorld* cw, btScalar dt) {
     Rigidbody& b = body_;
     btRigidBody* rb = b.body_.get();
     if (!rb || b.wheels_.empty() || !(dt > 0)) return;
@@ -88,6 +90,8 @@ void Vehicle::updateAction(btCollisionWorld* cw, btScalar dt) {
         const float travel = std::max(0.f, w->suspensionDistance);
         const btVector3 to = from - up * (travel + radius);
         WheelRay ray(from, to, world_, &b, w->gameObject()->layer());
+        // The default convex ray cast is off by millimetres, which the spring turns into jitter.
+        ray.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         cw->rayTest(from, to, ray);
         w->grounded_ = ray.hasHit() && ray.collider;
         if (w->grounded_) {
@@ -119,10 +123,14 @@ void Vehicle::updateAction(btCollisionWorld* cw, btScalar dt) {
             torque = std::copysign(std::max(0.f, std::fabs(torque) - kDriveFade * surface * surface), torque);
         if (!kinematic) w->omega_ += torque / inertia * dt;
         w->omega_ /= 1.f + std::max(0.f, w->wheelDampingRate) * dt / inertia;
-        const float brakeStep = std::max(0.f, w->brakeTorque) / inertia * dt;
-        w->omega_ = std::fabs(w->omega_) <= brakeStep ? 0.f : w->omega_ - std::copysign(brakeStep, w->omega_);
+        // The brake holds the spin with at most this angular impulse per step.
+        const float brakeLimit = std::max(0.f, w->brakeTorque) * dt;
 
+        w->impulse_ = Vector3::zero();
         if (!w->grounded_) {
+            w->omega_ = std::fabs(w->omega_) * inertia <= brakeLimit
+                            ? 0.f
+                            : w->omega_ - std::copysign(brakeLimit / inertia, w->omega_);
             w->hit_.forwardSlip = w->hit_.sidewaysSlip = 0;
             w->spinAngle_ = std::fmod(w->spinAngle_ + w->omega_ * dt * Mathf::Rad2Deg, 360.f);
             continue;
@@ -176,14 +184,28 @@ void Vehicle::updateAction(btCollisionWorld* cw, btScalar dt) {
         const float impulseN = load * dt;
         btVector3 total = ToBt(up) * impulseN;
 
-        // Tyre: the impulse that would cancel the slip, within what the friction curves allow.
+        // Tyre and brake together: the tyre impulse jf pulls ground and wheel speeds together
+        // within what the forward curve allows, the brake's angular impulse holds the spin within
+        // its torque. A few rounds of projected iterations settle both.
         const float slipVel = vLong - w->omega_ * radius;
-        float jf = -slipVel / (inverseMass(f) + radius * radius / inertia);
-        float js = -vSide / inverseMass(s);
         const float capF = w->forwardFriction.Evaluate(slipVel / speedRef) * impulseN;
         const float capS = w->sidewaysFriction.Evaluate(vSide / speedRef) * impulseN;
-        jf = std::clamp(jf, -capF, capF);
-        js = std::clamp(js, -capS, capS);
+        const float kf = inverseMass(f);
+        float v = vLong, omega = w->omega_, jf = 0, brake = 0;
+        for (int it = 0; it < 4; ++it) {
+            float next = std::clamp(jf - (v - omega * radius) / (kf + radius * radius / inertia), -capF, capF);
+            float d = next - jf;
+            jf = next;
+            v += kf * d;
+            omega -= d * radius / inertia;
+            if (brakeLimit > 0) {
+                float held = std::clamp(brake - omega * inertia, -brakeLimit, brakeLimit);
+                omega += (held - brake) / inertia;
+                brake = held;
+            }
+        }
+        float js = std::clamp(-vSide / inverseMass(s), -capS, capS);
+        const float jfSolved = jf;
         const float peakF = std::max(1e-6f, w->forwardFriction.extremumValue * w->forwardFriction.stiffness * impulseN);
         const float peakS = std::max(1e-6f, w->sidewaysFriction.extremumValue * w->sidewaysFriction.stiffness * impulseN);
         const float ellipse = (jf / peakF) * (jf / peakF) + (js / peakS) * (js / peakS);
@@ -193,19 +215,30 @@ void Vehicle::updateAction(btCollisionWorld* cw, btScalar dt) {
             js *= k;
         }
         total += ToBt(f) * jf + ToBt(s) * js;
-        w->omega_ -= jf * radius / inertia;
-
-        rb->applyImpulse(total, rel);
-        if (pushGround) {
-            ground->applyImpulse(-total, gRel);
-            ground->activate(true);
-        }
+        w->omega_ = omega + (jf - jfSolved) * radius / inertia;
+        // Applied after every wheel has looked at the same velocities (no order bias).
+        w->impulse_ = FromBt(total);
+        w->applyPoint_ = apply;
 
         w->hit_.forwardDir = f;
         w->hit_.sidewaysDir = s;
         w->hit_.forwardSlip = (vLong - w->omega_ * radius) / speedRef;
         w->hit_.sidewaysSlip = vSide / speedRef;
         w->spinAngle_ = std::fmod(w->spinAngle_ + w->omega_ * dt * Mathf::Rad2Deg, 360.f);
+    }
+
+    if (kinematic) return;
+    for (WheelCollider* w : b.wheels_) {
+        if (!w->grounded_ || w->impulse_ == Vector3::zero()) continue;
+        const btVector3 impulse = ToBt(w->impulse_);
+        rb->applyImpulse(impulse, ToBt(w->applyPoint_) - com);
+        const ObjectTag* groundTag = TagOf(static_cast<const btCollisionObject*>(w->groundObject_));
+        Rigidbody* groundBody = groundTag ? groundTag->body : nullptr;
+        if (groundBody && groundBody->body_ && !groundBody->isKinematic_) {
+            btRigidBody* ground = groundBody->body_.get();
+            ground->applyImpulse(-impulse, ToBt(w->applyPoint_) - ground->getWorldTransform().getOrigin());
+            ground->activate(true);
+        }
     }
 }
 

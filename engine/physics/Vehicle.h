@@ -1,7 +1,8 @@
 #pragma once
-// The wheels of one body as a Bullet action: after each integration step it casts the wheel
-// rays, applies suspension and tyre impulses to the chassis (and to a dynamic ground body) and
-// advances the wheels' spin. See WheelCollider.h for the model. Internal to engine/physics.
+// The wheels of one body. At the start of every simulation step (before gravity, contacts and
+// integration, so the step's solver sees the wheel forces) it casts the wheel rays, applies
+// suspension and tyre impulses to the chassis (and to a dynamic ground body) and advances the
+// wheels' spin. See WheelCollider.h for the model. Internal to engine/physics.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -13,14 +14,11 @@ class Rigidbody;
 class WheelCollider;
 class PhysicsWorld;
 
-class Vehicle final : public btActionInterface {
+class Vehicle final {
 public:
     Vehicle(PhysicsWorld& world, Rigidbody& body) : world_(world), body_(body) {}
 
-    void updateAction(btCollisionWorld* world, btScalar dt) override;
-    void debugDraw(btIDebugDraw*) override {}
-
-    bool inWorld = false;
+    void Update(btCollisionWorld* world, btScalar dt);
 
 private:
     PhysicsWorld& world_;

@@ -103,6 +103,8 @@ private:
     // This step's ray result (between the ray pass and the force pass).
     float rayDistance_ = 0.f;
     const void* groundObject_ = nullptr;
+    Vector3 impulse_;
+    Vector3 applyPoint_;
 };
 
 }  // namespace engine

@@ -148,8 +148,9 @@ TEST_F(PhysicsTest, ChildCollidersFormOneCompoundBodyWithAutomaticCentreOfMass) 
     Steps(1);
     EXPECT_GT(rb->centerOfMass().x, 0.3f);
     Steps(150);
-    // Resting on both ends' spheres: one object, one body.
-    EXPECT_NEAR(body->transform()->position().y, 0.8f, 0.05f);
+    // Resting on the big sphere and the far small one: one object, one body, tilted.
+    EXPECT_NEAR(big->transform()->position().y, 0.8f, 0.03f);
+    EXPECT_NEAR(body->transform()->TransformPoint({-1, 0, 0}).y, 0.5f, 0.03f);
     EXPECT_EQ(big->GetComponent<Collider>()->attachedRigidbody(), rb);
 }
 

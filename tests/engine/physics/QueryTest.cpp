@@ -92,17 +92,20 @@ TEST_F(PhysicsTest, OverlapSphereFillsTheCallersBufferAndDropsTheRest) {
         c->GetComponent<Rigidbody>()->SetIsKinematic(true);
         cars.push_back(c->GetComponent<Collider>());
     }
-    Box("Near miss", {0, 1, 2.7f}, Vector3::one(), 1.f, false)->SetLayer(8);  // 0.2 beyond the radius
+    GameObject* miss = Box("Near miss", {0, 1, 2.7f}, Vector3::one(), 1.f, false);
+    miss->SetLayer(8);
+    cars.push_back(miss->GetComponent<Collider>());
     std::array<Collider*, 4> small{};
     int mask = LayerMask::GetMask({"Car"});
     EXPECT_EQ(Physics::OverlapSphereNonAlloc({6.75f, 1, 0}, 20.f, small, mask), 4);
     for (Collider* c : small) EXPECT_NE(std::find(cars.begin(), cars.end(), c), cars.end());
     std::array<Collider*, 32> big{};
-    EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 1, 0}, 2.2f, big, mask), 3);  // x = 0, 1.5, 3
+    // Cars at x = 0 and 1.5 touch; the car at 3 and the box at z = 2.7 miss by 0.2.
+    EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 1, 0}, 2.f, big, mask), 2);
     EXPECT_EQ(Physics::OverlapSphere({6.75f, 1, 0}, 20.f, mask).size(), 11u);
     EXPECT_EQ(Physics::OverlapSphere({6.75f, 1, 0}, 20.f, 1 << 3).size(), 0u);
     EXPECT_FALSE(Physics::CheckSphere({0, 5, 0}, 1.f));
-    EXPECT_TRUE(Physics::CheckSphere({0, 0.2f, 0}, 0.1f));  // inside the ground
+    EXPECT_TRUE(Physics::CheckSphere({0, -0.2f, 0}, 0.1f));  // inside the ground
 }
 
 TEST_F(PhysicsTest, QueriesSeeNewCollidersAtOnceAndMovedOnesAfterSync) {

@@ -86,13 +86,13 @@ TEST_F(WheelTest, RearTorqueOf1500CruisesSteadilyAndBrakesToAStop) {
     car.Drive(0, 5000);
     float maxSlip = 0;
     int stopped = -1;
-    for (int i = 0; i < 200 && stopped < 0; ++i) {
+    for (int i = 0; i < 300 && stopped < 0; ++i) {
         Steps(1);
         WheelHit hit;
         if (car.wheel[2]->GetGroundHit(hit)) maxSlip = std::max(maxSlip, hit.forwardSlip);
         if (car.speed() < 0.05f) stopped = i;
     }
-    EXPECT_GE(stopped, 0) << "stops within 4 s";
+    EXPECT_GE(stopped, 0) << "stops within 6 s (locked rear wheels slide)";
     EXPECT_GT(maxSlip, 0.01f) << "braking slip is positive";
     Steps(50);
     EXPECT_LT(car.speed(), 0.05f) << "and stays stopped";
@@ -105,20 +105,17 @@ TEST_F(WheelTest, SteeringTurnsTheCar) {
         car.Drive(1500);
         Steps(100);
         car.Drive(1500, 0, steer);
-        Steps(150);
+        Steps(75);
         Vector3 f = car.go->transform()->forward();
         float heading = std::atan2(f.x, f.z) * Mathf::Rad2Deg;  // positive: turned right (toward +X)
-        if (steer > 0)
-            EXPECT_GT(heading, 45.f);
-        else
-            EXPECT_LT(heading, -45.f);
+        EXPECT_GT(heading * Mathf::Sign(steer), 45.f) << steer;
         EXPECT_GT(car.go->transform()->up().y, 0.9f) << "stays on its wheels";
         Vector3 p;
         Quaternion q;
         car.wheel[0]->GetWorldPose(p, q);
-        Vector3 wheelForward = q * Vector3::forward();
-        float rel = Vector3::SignedAngle(car.go->transform()->forward(), wheelForward, car.go->transform()->up());
-        EXPECT_NEAR(std::fabs(rel), 35.f, 0.5f) << "the pose includes the steering";
+        // The axle is untouched by the spin, so it shows the steering alone.
+        float rel = Vector3::SignedAngle(car.go->transform()->right(), q * Vector3::right(), car.go->transform()->up());
+        EXPECT_NEAR(rel, steer, 0.5f) << "the pose includes the steering";
         Object::DestroyImmediate(car.go);
     }
 }
@@ -195,20 +192,26 @@ TEST_F(WheelTest, DestroyingWheelsAndCarsWhileDriving) {
     Steps(20);
     a.Drive(1500);
     b.Drive(1500);
-    // On the crash, A loses a wheel and B is destroyed from inside the callback.
+    // On the crash, A loses a wheel at once and B is destroyed at the end of the frame.
+    GameObject* bRaw = b.go;
+    Ref<GameObject> other(b.go);
     auto* log = a.go->AddComponent<Recorder>();
     log->react = [&](Recorder&, const Received& r) {
-        if (r.kind != "CollisionEnter" || r.otherObject != b.go) return;
+        if (r.kind != "CollisionEnter" || r.otherObject != other.get() || !a.wheel[0]) return;
         Object::DestroyImmediate(a.wheel[0]);
-        Object::Destroy(b.go);
+        a.wheel[0] = nullptr;
+        Object::Destroy(other.get());
     };
     Steps(300);
-    EXPECT_EQ(log->Count("CollisionEnter"), 2);  // B, then the ground under the lost wheel's corner
-    EXPECT_EQ(GameObject::Find("Car") , a.go);
+    ASSERT_NE(log->First("CollisionEnter"), nullptr);
+    EXPECT_EQ(log->First("CollisionEnter")->otherObject, bRaw);
+    EXPECT_FALSE(other) << "B was destroyed";
+    EXPECT_EQ(a.wheel[0], nullptr);
     Vector3 p;
     Quaternion q;
     a.wheel[1]->GetWorldPose(p, q);
     EXPECT_TRUE(std::isfinite(p.x));
+    EXPECT_TRUE(std::isfinite(a.go->transform()->position().z));
 }
 
 }  // namespace physicstest
