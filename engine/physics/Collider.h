@@ -5,7 +5,8 @@
 // and exit instead of colliding.
 //
 // Configuration (centre, size, trigger flag...) lives in plain public fields; the physics world
-// notices changes at its next step or query. Enable and disable with SetEnabled.
+// notices changes at its next step (or Physics::SyncTransforms). Enable and disable with
+// SetEnabled, which takes effect at once.
 
 #include <cstdint>
 #include <memory>

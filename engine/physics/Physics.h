@@ -1,8 +1,8 @@
 #pragma once
 // Scene-wide physics settings and queries: gravity, the layer collision matrix, ray casts and
-// overlap tests. Queries see colliders as of the last physics step, plus colliders added,
-// removed or reconfigured since; call SyncTransforms() (or set autoSyncTransforms) to make
-// them see Transforms moved by game code before the next step.
+// overlap tests. Queries see colliders as of the last physics step, plus colliders enabled,
+// disabled, added or removed since; collider fields changed and Transforms moved by game code
+// count from the next step, or at once after SyncTransforms() (or with autoSyncTransforms).
 //
 // Layer masks select which colliders a query sees, by the collider's object layer; they are
 // one-way (the querying side has no layer).
