@@ -143,6 +143,21 @@ void Runtime::ActivateComponent(Component* c) {
     }
 }
 
+void Runtime::RefreshComponentEnabled(Component* c) {
+    GameObject* go = c->gameObject();
+    if (!go || !go->activeInHierarchy_) return;
+    if (c->enabledSelf()) {
+        ActivateComponent(c);
+    } else if (c->enabledCalled_) {
+        if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            OnBehaviourDisabled(b);
+        } else {
+            c->enabledCalled_ = false;
+            GuardedCall(c, "OnDisable", [&] { c->OnDisable(); });
+        }
+    }
+}
+
 void Runtime::ActivateHierarchy(GameObject* root) {
     // First the flags of the whole subtree, so hooks see the final state; then the hooks.
     std::vector<Ref<GameObject>> changed;

@@ -109,6 +109,9 @@ public:
     void DeactivateHierarchy(GameObject* root);
     // Awake (first time) and OnEnable for a component on an active object.
     void ActivateComponent(Component* c);
+    // After a component's enabledSelf() changed: OnEnable or OnDisable as its state now asks
+    // (for components with an enabled flag of their own that are not Behaviours).
+    void RefreshComponentEnabled(Component* c);
     void OnBehaviourEnabled(Behaviour* b);
     void OnBehaviourDisabled(Behaviour* b);
     void QueueDestroy(Object* object, double delay);

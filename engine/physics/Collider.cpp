@@ -30,15 +30,8 @@ Collider::~Collider() {
 void Collider::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    GameObject* go = gameObject();
-    if (!go || !go->activeInHierarchy() || !Runtime::Exists()) return;
-    if (enabled) {
-        // Lets the runtime run Awake/OnEnable if it has not; registration is idempotent.
-        Runtime::Current().ActivateComponent(this);
-        PhysicsWorld::Get().Register(this);
-    } else if (registered_) {
-        PhysicsWorld::Get().Unregister(this);
-    }
+    // The runtime runs OnEnable (which files the collider) or OnDisable (which takes it out).
+    if (Runtime::Exists()) Runtime::Current().RefreshComponentEnabled(this);
 }
 
 void Collider::OnEnable() {
