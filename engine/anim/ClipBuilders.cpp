@@ -50,9 +50,9 @@ void AddElement(AnimationClip& clip, const UIAnimElement& e, const UIAnimSetting
     }
     if (e.anim == UIAnimType::SLIDE) {
         const Vector2 o = s.slideOffset;
-        std::vector<Keyframe> keys = show ? std::vector<Keyframe>{Key(t0, {o.x, o.y, 0}, Ease::EaseOut), Key(t1, {0, 0, 0})}
-                                          : std::vector<Keyframe>{Key(t0, {0, 0, 0}, Ease::EaseIn), Key(t1, {o.x, o.y, 0})};
-        clip.tracks.push_back(Track(e.path, "localPosition", 3, true, std::move(keys)));
+        std::vector<Keyframe> keys = show ? std::vector<Keyframe>{Key(t0, {o.x, o.y}, Ease::EaseOut), Key(t1, {0, 0})}
+                                          : std::vector<Keyframe>{Key(t0, {0, 0}, Ease::EaseIn), Key(t1, {o.x, o.y})};
+        clip.tracks.push_back(Track(e.path, "anchoredPosition", 2, true, std::move(keys)));
     }
     if (e.anim == UIAnimType::FADE) {
         std::vector<Keyframe> keys = show ? std::vector<Keyframe>{Key(t0, {0}, Ease::EaseOut), Key(t1, {1})}
@@ -66,8 +66,8 @@ void AddPose(AnimationClip& clip, const UIAnimElement& e, const UIAnimSettings& 
     if (Turns(e.anim))
         clip.tracks.push_back(Track(e.path, "localEulerAngles.z", 1, true, {Key(0, {shown ? 0.f : s.defaultRotationAmount})}));
     if (e.anim == UIAnimType::SLIDE) {
-        Keyframe k = shown ? Key(0, {0, 0, 0}) : Key(0, {s.slideOffset.x, s.slideOffset.y, 0});
-        clip.tracks.push_back(Track(e.path, "localPosition", 3, true, {k}));
+        Keyframe k = shown ? Key(0, {0, 0}) : Key(0, {s.slideOffset.x, s.slideOffset.y});
+        clip.tracks.push_back(Track(e.path, "anchoredPosition", 2, true, {k}));
     }
     if (e.anim == UIAnimType::FADE) clip.tracks.push_back(Track(e.path, "alpha", 1, false, {Key(0, {shown ? 1.f : 0.f})}));
 }

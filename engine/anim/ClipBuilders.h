@@ -5,7 +5,7 @@
 // Every element has a shown pose (where the designer put it, at full size and opacity) and a
 // hidden pose that depends on its kind: SCALE (shrunk to nothing, with an overshoot on the way
 // in), SLIDE (moved away by `slideOffset`), ROT_SCALE (shrunk and turned), ROTATE (turned by
-// `rotationAmount`) and FADE (transparent). In a show clip each element starts `delay` seconds
+// `rotationAmount`) and FADE (transparent; a canvas group's alpha when the element has one). In a show clip each element starts `delay` seconds
 // after the previous one (the first at once) and takes `showDuration`; a hide clip runs the
 // elements in reverse order, `hideDelay` apart, each taking `hideDuration`.
 //
