@@ -8,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/data/Content.h"
 #include "engine/input/InputScript.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -22,6 +23,7 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int RunApp(const AppOptions& o) {
+    if (!o.contentDir.empty()) engine::Content::SetDirectory(o.contentDir);
     engine::RuntimeOptions ro;
     ro.headless = true;  // the window back end joins with the renderer
     ro.virtualClock = ro.headless;

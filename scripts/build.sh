@@ -7,7 +7,9 @@ case "$kind" in
   release)  dir=build/release;  flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   debug)    dir=build/debug;    flags=(-DCMAKE_BUILD_TYPE=Debug) ;;
   sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRASHCAR_SANITIZE=ON -DCRASHCAR_BENCH=OFF) ;;
-  *) echo "usage: scripts/build.sh [release|debug|sanitize] [targets...]" >&2; exit 2 ;;
+  fuzz)     dir=build/fuzz;     flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRASHCAR_FUZZ=ON -DCRASHCAR_TESTS=OFF
+                                       -DCRASHCAR_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  *) echo "usage: scripts/build.sh [release|debug|sanitize|fuzz] [targets...]" >&2; exit 2 ;;
 esac
 cd "$root"
 if [ ! -f "$dir/build.ninja" ]; then

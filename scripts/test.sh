@@ -18,3 +18,8 @@ if [ "${CRASHCAR_SKIP_SANITIZE:-0}" != "1" ]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 900
 fi
+
+# A short run of every fuzz target over the parsers of outside input.
+if [ "${CRASHCAR_SKIP_FUZZ:-0}" != "1" ]; then
+  scripts/fuzz.sh "${CRASHCAR_FUZZ_SECONDS:-10}"
+fi

@@ -3,6 +3,10 @@
 // 100 changes to the file.
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -106,6 +110,28 @@ void BM_Commit100Changes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Commit100Changes)->Unit(benchmark::kMicrosecond);
+
+// The worst frames: the 99th percentile and the longest of 3000 commits, which is where a log
+// checkpoint inside the commit would show (it flushes the disk).
+void BM_CommitTail(benchmark::State& state) {
+    for (auto _ : state) {
+        ScratchStore scratch;
+        auto store = engine::SettingsStore::OpenInDirectory(scratch.dir());
+        const auto keys = Keys(1000);
+        std::vector<double> us;
+        us.reserve(3000);
+        for (int frame = 0; frame < 3000; ++frame) {
+            for (int k = 0; k < 100; ++k) store->SetInt(keys[size_t((frame * 100 + k) % 1000)], frame);
+            auto t0 = std::chrono::steady_clock::now();
+            store->Commit();
+            us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::sort(us.begin(), us.end());
+        state.counters["p99_us"] = us[us.size() * 99 / 100];
+        state.counters["max_us"] = us.back();
+    }
+}
+BENCHMARK(BM_CommitTail)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,8 +6,11 @@
 // - Remove takes away the last matching subscription and does nothing when none matches;
 // - a member function of an engine object is skipped once that object is destroyed.
 // Member and free functions are matched by identity; lambdas by the token Add returned.
+// Subscribing, unsubscribing and raising are safe from any thread (the list is swapped
+// atomically); callbacks run on the raising thread.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -30,6 +33,14 @@ template <class... Args>
 class Event {
 public:
     using Function = std::function<void(Args...)>;
+
+    Event() = default;
+    Event(const Event& other) : list_(other.list_.load()), nextToken_(other.nextToken_.load()) {}
+    Event& operator=(const Event& other) {
+        list_.store(other.list_.load());
+        nextToken_.store(other.nextToken_.load());
+        return *this;
+    }
 
     template <class C>
     void Add(C* target, void (C::*method)(Args...)) {
@@ -63,7 +74,7 @@ public:
     // callback is skipped once that object is destroyed.
     Subscription Add(Function fn, const Object* owner = nullptr) {
         Entry e;
-        e.key.token = ++nextToken_;
+        e.key.token = ++nextToken_;  // atomic
         if (owner) e.guard = Ref<Object>(const_cast<Object*>(owner));
         e.fn = std::move(fn);
         Subscription s{e.key.token};
@@ -91,7 +102,7 @@ public:
     }
 
     void Invoke(Args... args) const {
-        auto list = list_;  // the raise keeps the list it started with
+        auto list = list_.load();  // the raise keeps the list it started with
         if (!list) return;
         for (const Entry& e : *list) {
             if (e.guard.WasSet() && !e.guard) continue;
@@ -100,9 +111,12 @@ public:
     }
     void operator()(Args... args) const { Invoke(std::forward<Args>(args)...); }
 
-    std::size_t size() const { return list_ ? list_->size() : 0; }
+    std::size_t size() const {
+        auto list = list_.load();
+        return list ? list->size() : 0;
+    }
     bool empty() const { return size() == 0; }
-    void Clear() { list_.reset(); }
+    void Clear() { list_.store(nullptr); }
 
 private:
     struct Key {
@@ -126,25 +140,38 @@ private:
         std::memcpy(k.method.data(), &method, sizeof(M));
         return k;
     }
-    void Append(Entry e) {
-        auto next = list_ ? std::make_shared<std::vector<Entry>>(*list_) : std::make_shared<std::vector<Entry>>();
-        next->push_back(std::move(e));
-        list_ = std::move(next);
-    }
-    void RemoveKey(const Key& k) {
-        if (!list_) return;
-        for (auto i = list_->size(); i-- > 0;) {
-            if ((*list_)[i].key == k) {
-                auto next = std::make_shared<std::vector<Entry>>(*list_);
-                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-                list_ = next->empty() ? nullptr : std::move(next);
-                return;
-            }
+    using List = std::shared_ptr<const std::vector<Entry>>;
+    // Copy-on-write: a new list replaces the old one only if nobody changed it meanwhile.
+    template <class Change>
+    void Update(Change change) {
+        List current = list_.load();
+        for (;;) {
+            auto next = current ? std::make_shared<std::vector<Entry>>(*current) : std::make_shared<std::vector<Entry>>();
+            if (!change(*next)) return;
+            List replacement = next->empty() ? nullptr : List(std::move(next));
+            if (list_.compare_exchange_weak(current, replacement)) return;
         }
     }
+    void Append(Entry e) {
+        Update([&](std::vector<Entry>& v) {
+            v.push_back(e);
+            return true;
+        });
+    }
+    void RemoveKey(const Key& k) {
+        Update([&](std::vector<Entry>& v) {
+            for (auto i = v.size(); i-- > 0;) {
+                if (v[i].key == k) {
+                    v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
 
-    std::shared_ptr<const std::vector<Entry>> list_;
-    std::uint64_t nextToken_ = 0;
+    std::atomic<List> list_;
+    std::atomic<std::uint64_t> nextToken_ = 0;
 };
 
 }  // namespace engine

@@ -46,7 +46,8 @@ GameObject* CloneTree(const GameObject* src, Transform* parent, Scene* scene, Cl
 class InstantiateAccess {
 public:
     static GameObject* Clone(const GameObject* original, Transform* parent, const Vector3* position,
-                             const Quaternion* rotation, bool worldPositionStays) {
+                             const Quaternion* rotation, bool worldPositionStays, const Component* wanted = nullptr,
+                             Component** wantedCopy = nullptr) {
         if (!original) {
             Debug::LogError("The Object you want to instantiate is null.");
             return nullptr;
@@ -75,6 +76,10 @@ public:
                 static_cast<Behaviour*>(d)->enabled_ = sb->enabled_;
             }
         }
+        if (wanted && wantedCopy) {
+            auto it = job.map.find(wanted);
+            *wantedCopy = it == job.map.end() ? nullptr : static_cast<Component*>(it->second);
+        }
         Transform* rt0 = root->transform();
         if (position && rotation) {
             rt0->SetPositionAndRotation(*position, *rotation);
@@ -85,6 +90,17 @@ public:
         return root;
     }
 };
+
+Component* Object::InstantiateComponent(const Component* original, Transform* parent, const Vector3* position,
+                                        const Quaternion* rotation) {
+    if (!original || !original->gameObject()) {
+        Debug::LogError("The Object you want to instantiate is null.");
+        return nullptr;
+    }
+    Component* copy = nullptr;
+    InstantiateAccess::Clone(original->gameObject(), parent, position, rotation, parent == nullptr, original, &copy);
+    return copy;
+}
 
 GameObject* Object::Instantiate(const GameObject* original) {
     return InstantiateAccess::Clone(original, nullptr, nullptr, nullptr, true);

@@ -5,12 +5,14 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Ref.h"
 
 namespace engine {
 
 class GameObject;
+class Component;
 class Transform;
 struct Vector3;
 struct Quaternion;
@@ -41,9 +43,25 @@ public:
     static GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays = false);
     static GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
                                    Transform* parent = nullptr);
+    // Copies a component's whole object and returns the copy of that component.
+    template <class T>
+        requires(!std::is_same_v<T, GameObject>)
+    static T* Instantiate(const T* original, Transform* parent = nullptr) {
+        return static_cast<T*>(InstantiateComponent(original, parent, nullptr, nullptr));
+    }
+    template <class T>
+        requires(!std::is_same_v<T, GameObject>)
+    static T* Instantiate(const T* original, const Vector3& position, const Quaternion& rotation,
+                          Transform* parent = nullptr) {
+        return static_cast<T*>(InstantiateComponent(original, parent, &position, &rotation));
+    }
 
 protected:
     std::string name_;
+
+private:
+    static Component* InstantiateComponent(const Component* original, Transform* parent, const Vector3* position,
+                                           const Quaternion* rotation);
 
 private:
     template <class T>

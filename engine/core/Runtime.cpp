@@ -39,6 +39,15 @@ void SetWait(RoutineState& s, WaitKind kind, double amount) {
 }
 }  // namespace detail
 
+namespace {
+std::vector<std::function<void()>>& StartHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+}  // namespace
+
+void Runtime::AddStartHook(std::function<void()> hook) { StartHooks().push_back(std::move(hook)); }
+
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     assert(!g_current && "only one runtime at a time");
     g_current = this;
@@ -48,6 +57,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     // Each runtime starts from its own store: the data directory's file, or a fresh one in memory.
     Settings::Install(options_.dataDir.empty() ? SettingsStore::InMemory() : SettingsStore::OpenInDirectory(options_.dataDir));
     wallStart_ = wallLast_ = std::chrono::steady_clock::now();
+    for (auto& hook : StartHooks()) hook();
 }
 
 Runtime::~Runtime() {

@@ -63,6 +63,9 @@ public:
 
     static Runtime& Current();
     static bool Exists();
+    // Work every new runtime does when it starts (e.g. reading the project's layer table);
+    // modules register at program start. Runs in registration order, after the clock is set.
+    static void AddStartHook(std::function<void()> hook);
 
     const RuntimeOptions& options() const { return options_; }
 

@@ -84,19 +84,23 @@ static Scene* LoadInto(std::string_view name, LoadSceneMode mode, std::string* e
         if (error) *error = "no scene loader installed";
         return nullptr;
     }
+    // Read the new scene first: a refused file leaves the loaded scenes as they were.
+    auto scene = std::make_unique<Scene>(std::string(name));
+    Scene* raw = scene.get();
+    std::string err;
+    if (!hooks.load(name, *raw, &err)) {
+        // The caller that asked for the error reports it; otherwise it goes to the log.
+        if (error)
+            *error = err;
+        else
+            Debug::LogError(err);
+        return nullptr;
+    }
     if (mode == LoadSceneMode::Single) {
         std::vector<Scene*> old;
         for (auto& s : Scenes())
             if (IsUserScene(s.get())) old.push_back(s.get());
         for (Scene* s : old) UnloadNow(s);
-    }
-    auto scene = std::make_unique<Scene>(std::string(name));
-    Scene* raw = scene.get();
-    std::string err;
-    if (!hooks.load(name, *raw, &err)) {
-        if (error) *error = err;
-        Debug::LogError(err);
-        return nullptr;
     }
     Scenes().push_back(std::move(scene));
     Scene* previous = rt.activeScene();

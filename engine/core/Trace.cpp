@@ -69,7 +69,11 @@ void Trace::Write(std::string_view type, nlohmann::json fields) {
     line["game"] = Round6(t.inFixedStep ? t.fixedTime : t.time);
     line["type"] = type;
     if (fields.is_object()) {
-        for (auto& [k, v] : fields.items()) line[k] = v;
+        // The line's own keys cannot be overwritten: a field named like one keeps a '_' suffix.
+        for (auto& [k, v] : fields.items()) {
+            const bool reserved = k == "frame" || k == "real" || k == "game" || k == "type";
+            line[reserved ? k + "_" : k] = v;
+        }
     }
     std::vector<Observer> observers;
     {

@@ -20,7 +20,8 @@ public:
     static void Close(nlohmann::json summary = nlohmann::json::object());
     static bool enabled();
 
-    // One line: {"frame":..,"real":..,"game":..,"type":type, ...fields}. Thread-safe.
+    // One line: {"frame":..,"real":..,"game":..,"type":type, ...fields}. Thread-safe. A field
+    // named frame, real, game or type is written with a '_' suffix instead of replacing the key.
     static void Write(std::string_view type, nlohmann::json fields = nlohmann::json::object());
 
     // Observers of every line (e.g. the input script's "on" triggers), called on the writing

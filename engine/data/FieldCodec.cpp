@@ -13,6 +13,7 @@ bool ReadFields(const std::vector<FieldInfo>& fields, void* target, const nlohma
             return false;
         }
         std::string why;
+        LoadContext::Nested at(ctx, "field '" + key + "'");
         if (!field->read(target, value, ctx, why)) {
             error = "field '" + key + "': " + why;
             return false;

@@ -10,6 +10,10 @@
 // ENGINE_STRUCT. Other modules add codecs for their asset types (meshes, materials...).
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -28,15 +32,41 @@ namespace engine {
 class LoadContext {
 public:
     virtual ~LoadContext() = default;
-    // The object at `path` in the file being read ("Root/Child"; "" or "." is the file's root
-    // object for templates). Null when there is none.
+    // The object at `path` in the file being read. In a scene file a path starts at a root
+    // object ("Road/Spawner 2"); in a template it is relative to the template's root object
+    // ("Body/Wheel FL"), and "" or "." is that root. Null when there is none. Only meaningful
+    // inside a deferred fix-up (objects named later in the file do not exist before).
     virtual GameObject* FindObject(const std::string& path) = 0;
     // The root object of the named template (loaded on first use). Null with `error` set.
     virtual GameObject* FindTemplate(const std::string& name, std::string& error) = 0;
-    // Runs `fixup` once every object of the file exists (references are resolved then).
+    // Runs `fixup` once every object of the file exists (references are resolved then). The
+    // loader remembers where the fix-up was registered, so its error names that place.
     virtual void Defer(std::function<bool(std::string& error)> fixup) = 0;
-    // The content directory, for codecs that load files (textures, meshes).
+    // The absolute path of a file under the content directory, for codecs that load files
+    // (textures, meshes); empty when `relative` leaves the content directory.
     virtual std::string ContentPath(const std::string& relative) const = 0;
+
+    // Where inside the current field a codec is reading ("[2]: field 'mesh': "), kept while a
+    // nested value is read so that deferred errors can name the element. Codecs of containers
+    // open a Nested scope per element.
+    class Nested {
+    public:
+        Nested(LoadContext& ctx, std::string label) : ctx_(ctx) { ctx_.nested_.push_back(std::move(label)); }
+        ~Nested() { ctx_.nested_.pop_back(); }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+    private:
+        LoadContext& ctx_;
+    };
+    std::string NestedPath() const {
+        std::string out;
+        for (auto& n : nested_) out += n + ": ";
+        return out;
+    }
+
+private:
+    std::vector<std::string> nested_;
 };
 
 template <class V, class Enable = void>
@@ -54,10 +84,30 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_same_v<
             v = j.get<std::string>();
         } else if constexpr (std::is_integral_v<V>) {
             if (!j.is_number_integer()) return error = "expected a whole number", false;
+            // Out-of-range values would wrap silently; refuse them instead.
+            if (j.is_number_unsigned()) {
+                auto u = j.get<std::uint64_t>();
+                if (u > static_cast<std::uint64_t>(std::numeric_limits<V>::max()))
+                    return error = "number out of range", false;
+            } else {
+                auto i = j.get<std::int64_t>();
+                if constexpr (std::is_signed_v<V>) {
+                    if (i < static_cast<std::int64_t>(std::numeric_limits<V>::min()) ||
+                        i > static_cast<std::int64_t>(std::numeric_limits<V>::max()))
+                        return error = "number out of range", false;
+                } else {
+                    if (i < 0 || static_cast<std::uint64_t>(i) >
+                                     static_cast<std::uint64_t>(std::numeric_limits<V>::max()))
+                        return error = "number out of range", false;
+                }
+            }
             v = j.get<V>();
         } else {
             if (!j.is_number()) return error = "expected a number", false;
-            v = j.get<V>();
+            double d = j.get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<V>::max()))
+                return error = "number out of range", false;
+            v = static_cast<V>(d);
         }
         return true;
     }
@@ -79,7 +129,8 @@ struct FieldCodec<V, std::enable_if_t<std::is_enum_v<V>>> {
 namespace detail {
 template <size_t N>
 bool ReadFloats(const nlohmann::json& j, std::array<float, N>& out, std::string& error) {
-    if (!j.is_array() || j.size() != N) return error = "expected an array of " + std::to_string(N) + " numbers", false;
+    if (!j.is_array() || j.size() != N)
+        return error = "expected an array of " + std::to_string(N) + " numbers", false;
     for (size_t i = 0; i < N; ++i) {
         if (!j[i].is_number()) return error = "expected an array of " + std::to_string(N) + " numbers", false;
         out[i] = j[i].get<float>();
@@ -93,7 +144,8 @@ struct FloatsCodec {
         if constexpr (std::is_same_v<V, Color>) {
             // Colours may omit alpha, or be written "#RRGGBB[AA]".
             if (j.is_string()) {
-                if (!ColorUtility::TryParseHtmlString(j.get<std::string>(), v)) return error = "not a colour", false;
+                if (!ColorUtility::TryParseHtmlString(j.get<std::string>(), v))
+                    return error = "not a colour", false;
                 return true;
             }
             if (j.is_array() && j.size() == 3) {
@@ -153,12 +205,21 @@ struct FieldCodec<Ref<T>> {
         ref = nullptr;
         if (j.is_null()) return true;
         GameObject* target = nullptr;
-        if (j.is_object() && j.contains("template") && j["template"].is_string()) {
+        if (j.is_object() && j.size() == 1 && j.contains("template") && j["template"].is_string()) {
             target = ctx.FindTemplate(j["template"].get<std::string>(), error);
             if (!target) return false;
-            return Resolve(target, ref, error);
+            // A template may refer to itself while it is being read: its components exist
+            // only once the whole file is read.
+            Ref<T>* slot = &ref;
+            Ref<GameObject> held(target);
+            ctx.Defer([slot, held](std::string& err) {
+                if (!held) return err = "the referenced template is gone", false;
+                return Resolve(held.get(), *slot, err);
+            });
+            return true;
         }
-        if (!j.is_string()) return error = "expected a path to an object, {\"template\": name} or null", false;
+        if (!j.is_string())
+            return error = "expected a path to an object, {\"template\": name} or null", false;
         std::string path = j.get<std::string>();
         Ref<T>* slot = &ref;
         ctx.Defer([slot, path, &ctx](std::string& err) {
@@ -175,7 +236,10 @@ struct FieldCodec<Ref<T>> {
             ref = o->transform();
         } else {
             T* c = o->GetComponent<T>();
-            if (!c) return error = "object '" + o->name() + "' has no component of the referenced type", false;
+            if (!c) {
+                error = "object '" + o->name() + "' has no component '" + TypeInfo::Of<T>().name() + "'";
+                return false;
+            }
             ref = c;
         }
         return true;
@@ -206,6 +270,7 @@ struct FieldCodec<std::vector<V>> {
         v.clear();
         v.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
+            LoadContext::Nested at(ctx, "[" + std::to_string(i) + "]");
             if (!FieldCodec<V>::Read(j[i], v[i], ctx, error)) {
                 error = "[" + std::to_string(i) + "]: " + error;
                 return false;
@@ -311,10 +376,10 @@ TypeInfo& TypeInfo::Field(std::string name, V T::*member) {
     template <>                  \
     struct engine::IsDeclaredStruct<S> : std::true_type {}
 
-#define ENGINE_STRUCT(S)                                                                         \
-    static void ENGINE_CONCAT(engine_declare_struct_, __LINE__)(::engine::StructInfo & s);       \
-    static const bool ENGINE_CONCAT(engine_struct_registrar_, __LINE__) = [] {                   \
-        ENGINE_CONCAT(engine_declare_struct_, __LINE__)(::engine::StructInfo::Of<S>());          \
-        return true;                                                                             \
-    }();                                                                                         \
+#define ENGINE_STRUCT(S)                                                                   \
+    static void ENGINE_CONCAT(engine_declare_struct_, __LINE__)(::engine::StructInfo & s); \
+    static const bool ENGINE_CONCAT(engine_struct_registrar_, __LINE__) = [] {             \
+        ENGINE_CONCAT(engine_declare_struct_, __LINE__)(::engine::StructInfo::Of<S>());    \
+        return true;                                                                       \
+    }();                                                                                   \
     static void ENGINE_CONCAT(engine_declare_struct_, __LINE__)([[maybe_unused]] ::engine::StructInfo & s)

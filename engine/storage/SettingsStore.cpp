@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <system_error>
 
 namespace engine {
@@ -242,6 +245,62 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& file) {
     return store;
 }
 
+// A second connection that runs passive checkpoints when the log has grown: passive checkpoints
+// never block the main connection's writes, and an interrupted one leaves the store intact.
+class SettingsStore::Checkpointer {
+public:
+    static constexpr int kPagesBeforeCheckpoint = 256;
+
+    explicit Checkpointer(fs::path file) : file_(std::move(file)), thread_([this] { Run(); }) {}
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    void Request() {
+        {
+            std::lock_guard lock(mutex_);
+            requested_ = true;
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void Run() {
+        sqlite3* db = nullptr;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || requested_; });
+            if (stop_) break;
+            requested_ = false;
+            lock.unlock();
+            if (!db && sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                sqlite3_close(db);
+                db = nullptr;
+            }
+            if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        sqlite3_close(db);
+    }
+
+    fs::path file_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool requested_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+int SettingsStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+    auto* store = static_cast<SettingsStore*>(self);
+    if (pages >= Checkpointer::kPagesBeforeCheckpoint && store->checkpointer_) store->checkpointer_->Request();
+    return SQLITE_OK;
+}
+
 std::string SettingsStore::Load(const fs::path& file) {
     std::error_code ec;
     fs::file_status status = fs::status(file, ec);
@@ -341,6 +400,11 @@ std::string SettingsStore::Load(const fs::path& file) {
         return problem;
     }
     file_ = file;
+    // The main connection never checkpoints by itself (that would flush the disk inside a
+    // frame's commit); the checkpointer does it in the background once the log has grown.
+    Exec(db_, "PRAGMA wal_autocheckpoint = 0;");
+    checkpointer_ = std::make_unique<Checkpointer>(file);
+    sqlite3_wal_hook(db_, &SettingsStore::OnWalCommit, this);
     if (unknown > 0) {
         Report(Quoted(file) + " holds " + std::to_string(unknown) +
                " entries of an unknown type; they are left in the file and not read");
@@ -354,6 +418,7 @@ SettingsStore::~SettingsStore() {
 }
 
 void SettingsStore::Close() {
+    checkpointer_.reset();
     sqlite3_finalize(upsert_);
     sqlite3_finalize(erase_);
     sqlite3_finalize(eraseAll_);

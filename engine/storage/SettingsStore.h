@@ -89,8 +89,14 @@ private:
     std::string WriteQueued();
     void Close();
 
+    // Folds the write-ahead log back into the database on a thread of its own, so that the
+    // disk flush this needs never stalls a frame's commit.
+    class Checkpointer;
+    static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
+
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<Checkpointer> checkpointer_;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* eraseAll_ = nullptr;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -84,4 +86,24 @@ TEST(Event, DestroyedComponentIsSkipped) {
     e(2);  // the subscription is still listed but its target is gone
     EXPECT_EQ(g_calls, (V{"C1"}));
     EXPECT_EQ(e.size(), 1u);
+}
+
+TEST(Event, SubscribeAndRaiseFromManyThreads) {
+    Event<int> e;
+    std::atomic<int> calls{0};
+    std::vector<std::thread> threads;
+    std::vector<Subscription> tokens(8);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            tokens[static_cast<size_t>(t)] = e.Add([&](int) { calls++; });
+            for (int i = 0; i < 200; ++i) e(i);
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(e.size(), 8u);  // no subscription lost to a concurrent change
+    calls = 0;
+    e(0);
+    EXPECT_EQ(calls.load(), 8);
+    for (auto& s : tokens) e.Remove(s);
+    EXPECT_TRUE(e.empty());
 }

@@ -97,3 +97,18 @@ TEST(Instantiate, UnderParentKeepsLocalPose) {
     EXPECT_NEAR(copy->transform()->position().y, 5, 1e-5);
     EXPECT_NEAR(copy->transform()->position().x, 1, 1e-5);
 }
+
+TEST(Instantiate, AComponentCopiesItsObjectAndReturnsTheCopiedComponent) {
+    Runtime rt;
+    auto* car = GameObject::Create("Car");
+    auto* wheelObj = GameObject::Create("Wheel", car->transform());
+    auto* wheel = wheelObj->AddComponent<Wheel>();
+    wheel->radius = 0.7f;
+    Wheel* copy = Object::Instantiate(wheel, Vector3(0, 3, 0), Quaternion::identity());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, wheel);
+    EXPECT_FLOAT_EQ(copy->radius, 0.7f);
+    EXPECT_EQ(copy->gameObject()->name(), "Wheel(Clone)");
+    EXPECT_EQ(copy->transform()->parent(), nullptr);
+    EXPECT_NEAR(copy->transform()->position().y, 3, 1e-5);
+}

@@ -54,6 +54,10 @@ TEST_F(SceneTest, UnknownAndBrokenScenesAreRefused) {
     EXPECT_EQ(SceneManager::LoadSceneNow("broken", LoadSceneMode::Additive, &error), nullptr);
     EXPECT_EQ(error, "broken.json: bad");
     EXPECT_EQ(SceneManager::sceneCount(), 1);
+    // A refused single load leaves the loaded scene as it was.
+    EXPECT_EQ(SceneManager::LoadSceneNow("broken", LoadSceneMode::Single, &error), nullptr);
+    EXPECT_NE(GameObject::Find("main-root"), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "main");
 }
 
 TEST_F(SceneTest, AsyncLoadHoldsAtNinetyPercentAndStallsTheQueue) {

@@ -1,0 +1,116 @@
+// Frame cost of the renderer at 1280 × 720, headless: a road of low-poly cars (ten parts
+// each, paint as per-renderer colours, dents on every fifth car), a sky, a light. Each
+// iteration is one whole frame including waiting for the GPU. Reports draw calls and the
+// llvmpipe thread count (LP_NUM_THREADS; unset means one per core).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
+#include "engine/core/math/Color.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace {
+using namespace engine;
+
+struct CarParts {
+    std::shared_ptr<Mesh> body = Mesh::CreateBox({2, 1, 4.2f}, 8);
+    std::shared_ptr<Mesh> cabin = Mesh::CreateBox({1.7f, 0.7f, 2.2f}, 4);
+    std::shared_ptr<Mesh> wheel = Mesh::CreateCylinder(0.4f, 0.3f, 14);
+    std::shared_ptr<Mesh> bumper = Mesh::CreateBox({2.1f, 0.3f, 0.3f});
+    std::shared_ptr<Mesh> light = Mesh::CreateBox({0.4f, 0.2f, 0.1f});
+    std::shared_ptr<Material> paint = Material::Create("CarPaint");
+    std::shared_ptr<Material> rubber = Material::Create("Standard");
+    std::shared_ptr<Material> lamp = Material::Create("Unlit");
+};
+
+void Part(GameObject* car, const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& mat,
+          Vector3 pos, Vector3 euler, const MaterialPropertyBlock* paint, bool dent) {
+    GameObject* go = GameObject::Create("Part", car->transform());
+    go->transform()->SetLocalPosition(pos);
+    go->transform()->SetLocalEulerAngles(euler);
+    go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->SetSharedMaterial(mat);
+    if (paint) r->SetPropertyBlock(*paint);
+    if (dent) {
+        r->material()->EnableKeyword("DEFORM1");
+        r->material()->SetVector("_Deform1", {0.8f, 0.4f, 1.6f, 0.9f});
+        r->material()->EnableKeyword("DEFORM2");
+        r->material()->SetVector("_Deform2", {-0.9f, 0.2f, -1.2f, 0.7f});
+    }
+}
+
+void BuildScene(int cars, CarParts& p) {
+    GameObject* cam = GameObject::Create("Camera");
+    cam->transform()->SetPosition({0, 14, -22});
+    cam->transform()->SetEulerAngles({28, 0, 0});
+    cam->AddComponent<Camera>()->farClipPlane = 400;
+    GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles({45, -30, 0});
+    GameObject* ground = GameObject::Create("Ground");
+    ground->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreatePlane({200, 400}));
+    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(Material::Create("Standard"));
+    int perRow = cars <= 40 ? 8 : 20;
+    for (int i = 0; i < cars; ++i) {
+        GameObject* car = GameObject::Create("Car");
+        car->transform()->SetPosition(
+            {float(i % perRow) * 3.2f - perRow * 1.6f, 0.7f, float(i / perRow) * 6.f});
+        car->transform()->SetEulerAngles({0, float((i * 37) % 40) - 20, 0});
+        MaterialPropertyBlock block;
+        block.SetColor("_Color", Color::HSVToRGB(float(i % 17) / 17.f, 0.8f, 0.9f));
+        block.SetColor("_Color2", Color::white());
+        bool dented = i % 5 == 0;
+        Part(car, p.body, p.paint, {0, 0, 0}, {}, &block, dented);
+        Part(car, p.cabin, p.paint, {0, 0.85f, -0.2f}, {}, &block, false);
+        for (int w = 0; w < 4; ++w)
+            Part(car, p.wheel, p.rubber, {w % 2 ? 1.05f : -1.05f, -0.35f, w < 2 ? 1.4f : -1.4f}, {0, 0, 90},
+                 nullptr, false);
+        Part(car, p.bumper, p.rubber, {0, -0.2f, 2.2f}, {}, nullptr, false);
+        Part(car, p.bumper, p.rubber, {0, -0.2f, -2.2f}, {}, nullptr, false);
+        Part(car, p.light, p.lamp, {0.6f, 0.1f, 2.12f}, {}, nullptr, false);
+        Part(car, p.light, p.lamp, {-0.6f, 0.1f, 2.12f}, {}, nullptr, false);
+    }
+}
+
+void BM_FrameCars(benchmark::State& state) {
+    int cars = int(state.range(0));
+    Screen::SetResolution(1280, 720);
+    Runtime rt;
+    RenderSystem& rs = rt.RequireSystem<RenderSystem>();
+    if (!rs.available()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    CarParts parts;
+    BuildScene(cars, parts);
+    for (int i = 0; i < 3; ++i) rt.Frame();  // upload meshes, compile variants
+    rs.Finish();
+    for (auto _ : state) {
+        rt.Frame();
+        rs.Finish();
+    }
+    FrameStats s = Graphics::lastFrameStats();
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["objects"] = s.instances;
+    state.counters["triangles"] = s.triangles;
+    const char* lp = std::getenv("LP_NUM_THREADS");
+    state.counters["lpThreads"] = lp ? std::atoi(lp) : 0;
+    state.SetLabel(std::string("LP_NUM_THREADS=") + (lp ? lp : "unset"));
+}
+BENCHMARK(BM_FrameCars)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

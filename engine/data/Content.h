@@ -1,0 +1,35 @@
+#pragma once
+// The content directory: scenes, templates, textures and configuration files that ship with
+// the game. Everything the game reads from it goes through Path(), which refuses names that
+// would leave the directory (absolute paths, ".." components), so a name taken from a data
+// file can never reach other files of the machine.
+//
+// The directory is, in this order: the one set with SetDirectory (the app's --content flag,
+// tests), the environment variable CRASHCAR_CONTENT_DIR, or the first folder named "content"
+// next to the executable or in one of its parent directories.
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Content {
+public:
+    static std::string Directory();
+    // Overrides the directory for the rest of the process; "" goes back to the default.
+    static void SetDirectory(std::string directory);
+
+    // The absolute path of `relative` under the content directory ("scenes/arena.json").
+    // Empty, with the reason in `error` (or logged when `error` is null), when the name is
+    // empty, absolute or climbs out of the directory.
+    static std::string Path(std::string_view relative, std::string* error = nullptr);
+    // How messages name a content file: "content/scenes/arena.json".
+    static std::string DisplayName(std::string_view relative);
+    static bool Exists(std::string_view relative);
+    // Reads a whole file (at most kMaxFileSize bytes). False with the reason in `error`.
+    static bool ReadText(std::string_view relative, std::string& text, std::string& error);
+
+    static constexpr std::size_t kMaxFileSize = 64u << 20;
+};
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#include "engine/data/Rotator.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/data/FieldCodec.h"
+
+namespace engine {
+
+ENGINE_COMPONENT(Rotator) {
+    type.Field("degreesPerSecond", &Rotator::degreesPerSecond);
+    type.Field("worldSpace", &Rotator::worldSpace);
+}
+
+void Rotator::Update() {
+    transform()->Rotate(degreesPerSecond * Time::deltaTime(), worldSpace ? Space::World : Space::Self);
+}
+
+}  // namespace engine

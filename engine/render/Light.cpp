@@ -1,0 +1,70 @@
+#include "engine/render/Light.h"
+
+#include <algorithm>
+
+#include "engine/data/FieldCodec.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderAssets.h"
+
+namespace engine {
+
+ENGINE_COMPONENT(Light) {
+    type.Field("type", &Light::type);
+    type.Field("color", &Light::color);
+    type.Field("intensity", &Light::intensity);
+}
+
+ENGINE_COMPONENT(SceneLighting) {
+    type.Field("ambientLight", &SceneLighting::ambientLight);
+    type.Field("skybox", &SceneLighting::skybox);
+}
+
+namespace {
+const Color kDefaultAmbient{0.42f, 0.45f, 0.52f, 1.f};
+Color g_ambient = kDefaultAmbient;
+std::shared_ptr<Material> g_skybox;
+ClassState g_reset{[] {
+    g_ambient = kDefaultAmbient;
+    g_skybox = nullptr;
+}};
+}  // namespace
+
+Light::~Light() {
+    if (listed_) std::erase(all_, this);
+}
+
+void Light::OnEnable() {
+    if (!listed_) all_.push_back(this);
+    listed_ = true;
+}
+
+void Light::OnDisable() {
+    if (listed_) std::erase(all_, this);
+    listed_ = false;
+}
+
+Light* Light::sun() {
+    for (Light* l : all_)
+        if (l->type == LightType::Directional) return l;
+    return nullptr;
+}
+
+Color RenderSettings::ambientLight() {
+    return g_ambient;
+}
+void RenderSettings::SetAmbientLight(const Color& c) {
+    g_ambient = c;
+}
+const std::shared_ptr<Material>& RenderSettings::skybox() {
+    return g_skybox;
+}
+void RenderSettings::SetSkybox(std::shared_ptr<Material> m) {
+    g_skybox = std::move(m);
+}
+
+void SceneLighting::OnEnable() {
+    RenderSettings::SetAmbientLight(ambientLight);
+    RenderSettings::SetSkybox(skybox);
+}
+
+}  // namespace engine

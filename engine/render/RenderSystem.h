@@ -1,0 +1,105 @@
+#pragma once
+// The renderer: owns the display (window or headless GL context) and the screen target, draws
+// every enabled camera in depth order each frame (cameras with a target texture first), and
+// shows the frame at the end of the frame. Without any GL context it logs one line and does
+// nothing but simulate particles and trails, so the rest of the engine runs the same.
+//
+// Other modules drawing on top of the cameras (the UI) do so from their own OnRender (they
+// order after this system) with BindScreenTarget().
+//
+// Must not: change scene objects; wait on the GPU except for read-backs.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/math/Matrix4x4.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class Camera;
+class Display;
+class Material;
+class Mesh;
+class RenderTexture;
+class Shader;
+class Texture;
+struct ShaderProgram;
+
+struct FrameStats {
+    int drawCalls = 0;  // GL draw calls (an instanced draw counts once)
+    int instances = 0;  // objects drawn (mesh parts)
+    int triangles = 0;
+    int setPassCalls = 0;  // program / material changes
+    int cameras = 0;
+    double renderMs = 0;  // CPU time spent drawing in the frame
+};
+
+class RenderSystem final : public RuntimeSystem {
+public:
+    RenderSystem();
+    ~RenderSystem() override;
+
+    // False when no GL context could be made (everything draws nothing).
+    bool available() const { return ok_; }
+    Display* display() const { return display_.get(); }
+    // The current runtime's render system, or null when it has none.
+    static RenderSystem* Get();
+    // The framebuffer holding the screen image (0 without GL).
+    static unsigned screenFramebuffer();
+
+    void OnFrameStart() override;
+    void OnRender() override;
+    void OnEndFrame() override;
+    int order() const override { return -100; }
+
+    // Draws one camera now (into its target); `replacement` draws every object with that
+    // shader instead of its material's.
+    void RenderCamera(Camera& camera, const std::shared_ptr<Shader>& replacement);
+    // Copies `source` into `dest` (null: the active render target, else the screen) through
+    // `material` (null: a plain copy), which gets the source as "_MainTex".
+    void Blit(Texture* source, RenderTexture* dest, Material* material);
+    void BindScreenTarget();
+
+    // The screen as RGBA bytes, top row first. False without GL.
+    bool ReadScreen(std::vector<unsigned char>& rgba, int& width, int& height);
+    // Waits for the GPU to finish (benchmarks).
+    void Finish();
+
+    const FrameStats& lastFrameStats() const { return last_; }
+    const FrameStats& currentFrameStats() const { return stats_; }
+
+private:
+    struct Prepared;
+    void EnsureScreenTarget();
+    void DrawItems(std::vector<Prepared>& items, const Matrix4x4& view, const Matrix4x4& viewProj,
+                   const Vector3& camPos);
+    void UseProgram(ShaderProgram* p, const Shader& shader, const Matrix4x4& view, const Matrix4x4& viewProj,
+                    const Vector3& camPos);
+    void ApplyProperties(ShaderProgram& p, const Material& m, const Shader& shader,
+                         const PropertySheet* overrides);
+    void SetState(const Shader& s, bool forceNoCull = false);
+    void DrawInstanced(Mesh& mesh, int subMesh, std::size_t firstInstance, int count);
+    void UploadInstances();
+    void DrawSky(const Camera& cam, const Matrix4x4& view, const Matrix4x4& viewProj);
+
+    std::unique_ptr<Display> display_;
+    bool ok_ = false;
+    unsigned screenFbo_ = 0, screenColor_ = 0, screenDepth_ = 0;
+    int screenW_ = 0, screenH_ = 0;
+    unsigned instanceVbo_ = 0;
+    std::size_t instanceCapacity_ = 0;
+    std::vector<float> instanceData_;
+    std::shared_ptr<Mesh> quad_;
+    std::shared_ptr<Material> defaultSky_, blitMaterial_;
+    ShaderProgram* currentProgram_ = nullptr;
+    const Shader* currentState_ = nullptr;
+    int billboardMode_ = -1;
+    FrameStats stats_, last_;
+    bool presentedThisFrame_ = false;
+    std::vector<DrawItem> scratch_;
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// Floating texts in the world ("+$120" over a car): a copy of the designer's template, placed at
+// a world position, with its first text label set. The template's own behaviour (rising,
+// fading, removal) is designer data.
+//
+// Text labels belong to the UI module: until it sets `setLabelTextHook` (once at start-up), the
+// copy is placed but keeps the template's text. Every floating text made is written to the
+// trace as a "floating_text" line {"text": text}.
+
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/ClassState.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/math/Vector3.h"
+
+class FXManager : public engine::Behaviour {
+public:
+    static inline FXManager* instance = nullptr;
+    engine::Ref<engine::GameObject> floatingTextTemplate;
+
+    // The new copy, or null when there is no manager or no template.
+    static engine::GameObject* MakeFloatingText(const engine::Vector3& position, const std::string& text);
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Sets the first text label under `root`; false when there is none.
+    static inline bool (*setLabelTextHook)(engine::GameObject* root, const std::string& text) = nullptr;
+
+private:
+    static inline engine::ClassState resetStatics{[] { instance = nullptr; }};
+};

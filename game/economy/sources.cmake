@@ -1,0 +1,4 @@
+list(APPEND game_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Upgrade.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UpgradeManager.cpp
+)

@@ -1,0 +1,27 @@
+#include "game/input/AnimCallbacks.h"
+
+#include "engine/core/Object.h"
+#include "engine/data/FieldCodec.h"
+
+ENGINE_COMPONENT(AnimCallbacks) {
+    type.Field("referenceObject", &AnimCallbacks::referenceObject);
+    type.Method("DisableObject", &AnimCallbacks::DisableObject);
+    type.Method("EnableObject", &AnimCallbacks::EnableObject);
+    type.Method("DestroyObject", &AnimCallbacks::DestroyObject);
+}
+
+void AnimCallbacks::Awake() {
+    if (!referenceObject) referenceObject = gameObject();
+}
+
+void AnimCallbacks::DisableObject() {
+    if (referenceObject) referenceObject->SetActive(false);
+}
+
+void AnimCallbacks::EnableObject() {
+    if (referenceObject) referenceObject->SetActive(true);
+}
+
+void AnimCallbacks::DestroyObject() {
+    if (referenceObject) engine::Object::Destroy(referenceObject.get());
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, with address and undefined-behaviour sanitizers) and runs
+# each for a short while from its seed corpus: scripts/fuzz.sh [seconds per target, default 15].
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${1:-${CRASHCAR_FUZZ_SECONDS:-15}}
+scripts/build.sh fuzz
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+while IFS='|' read -r name corpus; do
+  [ -n "$name" ] || continue
+  exe=$(find "$root/build/fuzz" -type f -name "$name" -perm -u+x | head -n 1)
+  mkdir -p "$work/$name"
+  dirs=("$work/$name")
+  [ -d "$corpus" ] && dirs+=("$corpus")
+  echo "fuzz: $name for ${seconds}s"
+  if ! (cd "$work" && "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+        "${dirs[@]}" > "$work/$name.log" 2>&1); then
+    echo "fuzz: $name FAILED" >&2
+    tail -n 60 "$work/$name.log" >&2
+    status=1
+  fi
+done < build/fuzz/fuzz-targets.txt
+exit $status

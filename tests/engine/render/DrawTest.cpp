@@ -1,0 +1,239 @@
+// Drawing through the headless context, checked on the read-back image.
+
+#include <cmath>
+
+#include "engine/core/Layers.h"
+#include "engine/render/Light.h"
+#include "engine/render/Shader.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+namespace engine::test {
+namespace {
+
+using DrawTest = RenderTest;
+
+TEST_F(DrawTest, BoxCoversThePixelsItsCornersProjectTo) {
+    Camera* cam = MakeCamera();
+    MakeObject("Box", Mesh::CreateBox({2, 2, 2}), Unlit(Color::red()));
+    Frame f = Grab();
+    // The front face (z = -1) spans the screen rectangle its corners project to.
+    Vector3 lo = cam->WorldToScreenPoint({-1, -1, -1}), hi = cam->WorldToScreenPoint({1, 1, -1});
+    ASSERT_GT(hi.x - lo.x, 20);
+    int inside = 0, total = 0;
+    for (int y = int(lo.y) + 2; y < int(hi.y) - 2; ++y)
+        for (int x = int(lo.x) + 2; x < int(hi.x) - 2; ++x) inside += f.At(x, y).Reddish(), ++total;
+    EXPECT_EQ(inside, total);
+    EXPECT_TRUE(f.At(int(lo.x) - 3, kSize / 2).Black());
+    EXPECT_TRUE(f.At(kSize / 2, int(hi.y) + 3).Black());
+    int red = f.Count([](Pixel p) { return p.Reddish(); });
+    double area = (hi.x - lo.x) * (hi.y - lo.y);
+    EXPECT_NEAR(red, area, area * 0.08);
+}
+
+TEST_F(DrawTest, EnablingADentSlotPullsTheSilhouetteInAtTheSphere) {
+    Camera* cam = MakeCamera();
+    cam->transform()->SetPosition({0, 0, -6});
+    auto paint = Material::Create("CarPaint");
+    paint->SetColor("_Color", Color(0.9f, 0.1f, 0.1f));
+    // A thin panel, so the dent sphere spans its whole depth.
+    auto* box = MakeObject("Door", Mesh::CreateBox({2, 2, 0.2f}, 16), paint);
+    GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles({30, 20, 0});
+    auto lit = [](Pixel p) { return !p.Black(); };
+    Frame before = Grab();
+    int center = kSize / 2, side = kSize / 2 - 22;
+    int topBefore = before.TopRow(center, lit), sideBefore = before.TopRow(side, lit);
+    ASSERT_GT(topBefore, center);
+
+    // The renderer's own material takes the dent; the shared one stays whole.
+    auto own = box->material();
+    own->EnableKeyword("DEFORM1");
+    own->SetVector("_Deform1", {0, 1, 0, 0.6f});
+    Frame after = Grab();
+    EXPECT_LT(after.TopRow(center, lit), topBefore - 3) << "the top edge is pushed down at the dent";
+    EXPECT_NEAR(after.TopRow(side, lit), sideBefore, 1) << "outside the sphere nothing moves";
+    EXPECT_FALSE(paint->IsKeywordEnabled("DEFORM1"));
+
+    // A keyword without its vector, or a vector without its keyword, leaves the shape alone.
+    own->DisableKeyword("DEFORM1");
+    EXPECT_NEAR(Grab().TopRow(center, lit), topBefore, 1);
+}
+
+TEST_F(DrawTest, PropertyOverrideColoursOneRendererAndLeavesTheSharedMaterial) {
+    MakeCamera();
+    auto shared = Unlit(Color::white());
+    auto mesh = Mesh::CreateBox({1.2f, 1.2f, 1.2f});
+    auto* left = MakeObject("Left", mesh, shared, {-1.2f, 0, 0});
+    MakeObject("Right", mesh, shared, {1.2f, 0, 0});
+    MaterialPropertyBlock block;
+    left->GetPropertyBlock(block);
+    block.SetColor("_Color", Color::red());
+    left->SetPropertyBlock(block);
+    Frame f = Grab();
+    EXPECT_TRUE(f.At(kSize / 2 - 23, kSize / 2).Reddish());
+    EXPECT_TRUE(f.At(kSize / 2 + 23, kSize / 2).White());
+    EXPECT_EQ(shared->color(), Color::white());
+    // Both still draw in one call: colour is per-instance data.
+    EXPECT_EQ(Graphics::lastFrameStats().drawCalls, 1);
+
+    // An override that is not per-instance (a texture) still applies to that renderer only.
+    auto green = std::make_shared<Texture2D>(2, 2);
+    green->Fill(Color::green());
+    green->Apply();
+    block.Clear();
+    block.SetTexture("_MainTex", green);
+    left->SetPropertyBlock(block);
+    Frame g = Grab();
+    EXPECT_TRUE(g.At(kSize / 2 - 23, kSize / 2).Greenish());
+    EXPECT_TRUE(g.At(kSize / 2 + 23, kSize / 2).White());
+    EXPECT_EQ(Graphics::lastFrameStats().drawCalls, 2);
+}
+
+TEST_F(DrawTest, CullingMaskSelectsLayers) {
+    Camera* cam = MakeCamera();
+    auto* box = MakeObject("Box", Mesh::CreateBox(), Unlit(Color::red()));
+    box->gameObject()->SetLayer(8);
+    struct Case {
+        int mask;
+        bool visible;
+    } cases[] = {
+        {LayerMask::kAllLayers, true}, {1 << 8, true}, {~(1 << 8), false}, {1 << 0, false}, {0, false}};
+    for (const Case& c : cases) {
+        cam->cullingMask = c.mask;
+        EXPECT_EQ(Grab().At(kSize / 2, kSize / 2).Reddish(), c.visible) << "mask " << c.mask;
+    }
+}
+
+TEST_F(DrawTest, CameraIntoRenderTextureReadsBackAndShowsOnAQuad) {
+    // An off-screen camera looking at a green box...
+    auto target = std::make_shared<RenderTexture>(32, 32, 16);
+    GameObject* far = GameObject::Create("Preview");
+    far->transform()->SetPosition({100, 0, -4});
+    auto* preview = far->AddComponent<Camera>();
+    preview->targetTexture = target;
+    preview->clearFlags = CameraClearFlags::SolidColor;
+    preview->backgroundColor = Color::blue();
+    preview->depth = -1;
+    MakeObject("Green", Mesh::CreateBox(), Unlit(Color::green()), {100, 0, 0});
+    // ...whose image a quad in front of the main camera shows.
+    MakeCamera();
+    auto screenMat = Material::Create("Unlit");
+    screenMat->SetMainTexture(target);
+    MakeObject("Screen", Mesh::CreateQuad({2, 2}), screenMat);
+
+    Frame f = Grab();
+    EXPECT_TRUE(f.At(kSize / 2, kSize / 2).Greenish());
+    Vector3 quadEdge = Camera::main()->WorldToScreenPoint({0.95f, 0.95f, 0});
+    Pixel corner = f.At(int(quadEdge.x) - 1, int(quadEdge.y) - 1);
+    EXPECT_GT(corner.b, 150) << "the preview's background";
+
+    // Read back as the vehicle previews do: target active, render, copy into a texture.
+    RenderTexture* previous = RenderTexture::active();
+    RenderTexture::SetActive(target);
+    preview->Render();
+    Texture2D shot(32, 32, TextureFormat::RGBA32, false);
+    shot.ReadPixels(Rect(0, 0, 32, 32), 0, 0);
+    shot.Apply();
+    RenderTexture::SetActive(previous);
+    EXPECT_TRUE(Color32(shot.GetPixel(16, 16)) == Color32(0, 255, 0, 255));
+    EXPECT_TRUE(Color32(shot.GetPixel(0, 0)) == Color32(0, 0, 255, 255));
+}
+
+TEST_F(DrawTest, BlendShapeWeightMovesVertices) {
+    MakeCamera();
+    auto mesh = Mesh::CreateQuad({1, 1});
+    std::vector<Vector3> dv(std::size_t(mesh->vertexCount()), Vector3(1.5f, 0, 0));
+    mesh->AddBlendShapeFrame("Stretch", 100, dv);
+    GameObject* go = GameObject::Create("Band");
+    auto* skin = go->AddComponent<SkinnedMeshRenderer>();
+    skin->SetSharedMesh(mesh);
+    skin->SetSharedMaterial(Unlit(Color::red()));
+    auto red = [](Pixel p) { return p.Reddish(); };
+    double x0 = Grab().MeanX(red);
+    skin->SetBlendShapeWeight(0, 100);
+    double x1 = Grab().MeanX(red);
+    skin->SetBlendShapeWeight(0, 50);
+    double xHalf = Grab().MeanX(red);
+    ASSERT_GT(x0, 0);
+    EXPECT_GT(x1 - x0, 25) << "full weight moves the quad 1.5 units right";
+    EXPECT_NEAR(xHalf - x0, (x1 - x0) / 2, 2);
+    EXPECT_EQ(mesh->vertices()[0].x, -0.5f) << "the shared mesh is untouched";
+}
+
+TEST_F(DrawTest, ViewportRectsAndDepthOrderComposeTwoCameras) {
+    Camera* back = MakeCamera("Back");
+    back->backgroundColor = Color::red();
+    Camera* inset = MakeCamera("Inset");
+    inset->backgroundColor = Color::green();
+    inset->rect = Rect(0.5f, 0.5f, 0.5f, 0.5f);
+    inset->depth = 1;
+    Frame f = Grab();
+    EXPECT_TRUE(f.At(10, 10).Reddish());
+    EXPECT_TRUE(f.At(100, 100).Greenish());
+    EXPECT_TRUE(f.At(100, 10).Reddish());
+    // Reversed order: the full-screen camera draws last and covers the inset.
+    inset->depth = -1;
+    EXPECT_TRUE(Grab().At(100, 100).Reddish());
+}
+
+TEST_F(DrawTest, FortyCarsOfTenPartsBatchWithinTheDrawCallBudget) {
+    MakeCamera()->transform()->SetPosition({0, 20, -60});
+    Camera::main()->transform()->SetEulerAngles({15, 0, 0});
+    auto paint = Material::Create("CarPaint");
+    auto glass = Material::Create("Standard");
+    std::shared_ptr<Mesh> parts[10];
+    for (int i = 0; i < 10; ++i) parts[i] = Mesh::CreateBox({1.f + 0.1f * i, 0.5f, 1.f}, 2);
+    for (int c = 0; c < 40; ++c) {
+        GameObject* car = GameObject::Create("Car");
+        car->transform()->SetPosition({float(c % 8) * 5 - 17, 0, float(c / 8) * 6});
+        MaterialPropertyBlock block;
+        block.SetColor("_Color", Color::HSVToRGB(c / 40.f, 0.8f, 0.9f));
+        block.SetColor("_Color2", Color::white());
+        for (int p = 0; p < 10; ++p) {
+            GameObject* part = GameObject::Create("Part", car->transform());
+            part->transform()->SetLocalPosition({0, p * 0.3f, 0});
+            part->AddComponent<MeshFilter>()->SetSharedMesh(parts[p]);
+            auto* r = part->AddComponent<MeshRenderer>();
+            r->SetSharedMaterial(p == 9 ? glass : paint);
+            r->SetPropertyBlock(block);
+            // A few dented parts get their own material.
+            if (c % 10 == 0 && p == 0) {
+                r->material()->EnableKeyword("DEFORM1");
+                r->material()->SetVector("_Deform1", {0, 0.25f, -0.5f, 0.4f});
+            }
+        }
+    }
+    rt_->Frame();
+    FrameStats s = Graphics::lastFrameStats();
+    EXPECT_EQ(s.instances, 400);
+    EXPECT_LE(s.drawCalls, 150);
+    EXPECT_GE(s.drawCalls, 10);
+}
+
+TEST(RenderRuntime, MeshesOutliveARuntimeAndDrawInTheNext) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    Screen::SetResolution(kSize, kSize);
+    auto mesh = Mesh::CreateBox();
+    for (int run = 0; run < 2; ++run) {
+        Runtime rt;
+        if (!rt.RequireSystem<RenderSystem>().available()) GTEST_SKIP() << "no GL context on this machine";
+        GameObject* cam = GameObject::Create("Camera");
+        cam->transform()->SetPosition({0, 0, -5});
+        cam->AddComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
+        GameObject* box = GameObject::Create("Box");
+        box->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+        auto m = Material::Create("Unlit");
+        m->SetColor(Color::red());
+        box->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        rt.Frame();
+        ScreenImage img;
+        ASSERT_TRUE(Graphics::ReadScreenPixels(img));
+        std::size_t mid = (std::size_t(kSize / 2) * kSize + kSize / 2) * 4;
+        EXPECT_GT(img.rgba[mid], 200) << "run " << run;
+    }
+    Screen::SetResolution(1280, 720);
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "game/core/GameEvents.h"
+
+namespace {
+
+using State = GameEvents::State;
+
+std::vector<std::string>& Calls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+void TriggerReset() {
+    Calls().push_back("triggers");
+}
+void CameraSwitch(const std::string& id, float t) {
+    Calls().push_back("camera " + id + " " + std::to_string(t));
+}
+
+class GameEventsTest : public ::testing::Test {
+protected:
+    engine::Runtime rt;
+    int resets = 0, bombReady = 0, initialCrash = 0, fails = 0;
+
+    void SetUp() override {
+        Calls().clear();
+        GameEvents::onReset.Add([this] { ++resets; });
+        GameEvents::onBombReady.Add([this] { ++bombReady; });
+        GameEvents::onInitialCrash.Add([this] { ++initialCrash; });
+        GameEvents::onTrafficStopLevelFail.Add([this] { ++fails; });
+        engine::Trace::StartCapture();
+    }
+    void TearDown() override {
+        engine::Trace::StopCapture();
+        GameEvents::resetAllTriggersHook = nullptr;
+        GameEvents::switchCameraHook = nullptr;
+    }
+    std::vector<nlohmann::json> Lines(const std::string& type) {
+        std::vector<nlohmann::json> out;
+        for (const auto& l : engine::Trace::captured())
+            if (l["type"] == type) out.push_back(l);
+        return out;
+    }
+};
+
+TEST_F(GameEventsTest, ResetGuardAndForce) {
+    EXPECT_EQ(GameEvents::state, State::INIT);
+    GameEvents::EnterReset(false);  // the first reset of the process
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(GameEvents::state, State::MENU);
+
+    engine::Time::SetTimeScale(0.5f);
+    GameEvents::EnterReset(false);  // already in MENU: no effect at all
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(engine::Time::timeScale(), 0.5f);
+
+    GameEvents::EnterReset(true);
+    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(engine::Time::timeScale(), 1.f);
+    EXPECT_EQ(engine::Time::fixedDeltaTime(), 0.02f);
+}
+
+TEST_F(GameEventsTest, TriggerResetRunsBeforeEverySubscriber) {
+    GameEvents::resetAllTriggersHook = &TriggerReset;
+    GameEvents::onReset.Add([] { Calls().push_back("listener"); });
+    GameEvents::EnterReset(true);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"triggers", "listener"}));
+}
+
+TEST_F(GameEventsTest, GuardedRaisesFireOncePerStateChange) {
+    struct Case {
+        const char* name;
+        void (*raise)();
+        engine::Event<>* event;
+        State to;
+    };
+    const Case cases[] = {
+        {"EnterGameplay", &GameEvents::EnterGameplay, &GameEvents::onEnterGameplay, State::PLAYING},
+        {"EnterCrashEnding", &GameEvents::EnterCrashEnding, &GameEvents::onCrashEnding, State::CRASH_ENDING},
+        {"EnterFinalCameraPanComplete", &GameEvents::EnterFinalCameraPanComplete,
+         &GameEvents::onFinalCameraPanComplete, State::COMPLETE},
+        {"EnterRoadRagePlayerCrash", &GameEvents::EnterRoadRagePlayerCrash,
+         &GameEvents::onRoadRagePlayerCrash, State::INITIAL_CRASH},
+        {"EnterTrafficStopLevelComplete", &GameEvents::EnterTrafficStopLevelComplete,
+         &GameEvents::onTrafficStopLevelComplete, State::COMPLETE},
+    };
+    for (const auto& c : cases) {
+        GameEvents::EnterReset(true);
+        int raised = 0;
+        auto sub = c.event->Add([&] { ++raised; });
+        c.raise();
+        c.raise();
+        EXPECT_EQ(raised, 1) << c.name;
+        EXPECT_EQ(GameEvents::state, c.to) << c.name;
+        c.event->Remove(sub);
+    }
+}
+
+TEST_F(GameEventsTest, UnguardedRaisesFireEveryTime) {
+    int loaded = 0, exploded = 0;
+    GameEvents::onLevelLoaded.Add([&] { ++loaded; });
+    GameEvents::onBombExploded.Add([&] { ++exploded; });
+    GameEvents::EnterLevelLoaded();
+    GameEvents::EnterLevelLoaded();
+    GameEvents::EnterBombExploded();
+    GameEvents::EnterBombExploded();
+    EXPECT_EQ(loaded, 2);
+    EXPECT_EQ(exploded, 2);
+    EXPECT_EQ(GameEvents::state, State::INIT);
+}
+
+TEST_F(GameEventsTest, InitialCrashSlowMotionCameraAndBombReady) {
+    GameEvents::switchCameraHook = &CameraSwitch;
+    GameEvents::EnterReset(false);
+    GameEvents::EnterGameplay();
+    rt.Frame();
+    GameEvents::EnterInitialCrash();
+    EXPECT_EQ(GameEvents::state, State::INITIAL_CRASH);
+    EXPECT_EQ(initialCrash, 1);
+    EXPECT_EQ(engine::Time::timeScale(), 0.2f);
+    EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.004f);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"camera Crash 0.500000"});
+
+    GameEvents::EnterInitialCrash();  // same attempt: nothing more
+    EXPECT_EQ(initialCrash, 1);
+
+    const double gameStart = engine::Time::timeAsDouble();
+    rt.Frames(59);
+    EXPECT_EQ(bombReady, 0);
+    rt.Frame();  // 1 real second after the crash
+    EXPECT_EQ(bombReady, 1);
+    rt.Frames(119);
+    EXPECT_EQ(engine::Time::timeScale(), 0.2f);  // still slow after 2.98 s
+    rt.Frame();                                  // 3 real seconds: restored
+    EXPECT_EQ(engine::Time::timeScale(), 1.f);
+    EXPECT_EQ(engine::Time::fixedDeltaTime(), 0.02f);
+    // Three real seconds of slow motion advanced game time by 0.6 s.
+    EXPECT_NEAR(engine::Time::timeAsDouble() - gameStart, 0.6, 1e-6);
+    rt.RunFor(2.0);
+    EXPECT_EQ(bombReady, 1);  // a single arming
+}
+
+TEST_F(GameEventsTest, ResetWithinTheSecondCancelsBombReady) {
+    GameEvents::EnterReset(false);
+    GameEvents::EnterGameplay();
+    rt.Frame();
+    GameEvents::EnterInitialCrash();
+    rt.Frames(30);  // half a second
+    GameEvents::EnterReset(false);
+    EXPECT_EQ(engine::Time::timeScale(), 1.f);
+    rt.RunFor(5.0);
+    EXPECT_EQ(bombReady, 0);
+    // A new attempt arms again.
+    GameEvents::EnterGameplay();
+    GameEvents::EnterInitialCrash();
+    rt.RunFor(1.1);
+    EXPECT_EQ(bombReady, 1);
+}
+
+TEST_F(GameEventsTest, SlowMotionIsNotCountedTheFirstRestoreEndsIt) {
+    rt.Frame();
+    GameEvents::SetSlowMo(3.f, 0.2f);  // the initial crash
+    rt.Frames(60);
+    GameEvents::SetSlowMo(1.f, 0.1f);  // the bomb, 1 s later, overwrites at once
+    EXPECT_EQ(engine::Time::timeScale(), 0.1f);
+    rt.Frames(60);  // the bomb's restore
+    EXPECT_EQ(engine::Time::timeScale(), 1.f);
+    GameEvents::SetSlowMo(5.f, 0.5f);
+    rt.Frames(60);  // the crash's 3 s restore comes first
+    EXPECT_EQ(engine::Time::timeScale(), 1.f);
+}
+
+TEST_F(GameEventsTest, TrafficStopCrashFailsOnceFourSecondsLater) {
+    GameEvents::EnterReset(false);
+    GameEvents::EnterGameplay();
+    rt.Frame();
+    int crashed = 0;
+    GameEvents::onTrafficStopCarCrashed.Add([&](TrafficStopAICar*) { ++crashed; });
+    GameEvents::EnterTrafficStopCarCrashed(nullptr);
+    GameEvents::EnterTrafficStopCarCrashed(nullptr);  // second car of the same attempt
+    EXPECT_EQ(crashed, 1);
+    EXPECT_EQ(GameEvents::state, State::COMPLETE);
+    rt.Frames(239);
+    EXPECT_EQ(fails, 0);
+    rt.Frame();
+    EXPECT_EQ(fails, 1);  // raised although the state is already COMPLETE
+    rt.RunFor(5.0);
+    EXPECT_EQ(fails, 1);
+
+    // After the level was completed a crash does nothing.
+    GameEvents::EnterReset(false);
+    GameEvents::EnterTrafficStopLevelComplete();
+    GameEvents::EnterTrafficStopCarCrashed(nullptr);
+    rt.RunFor(5.0);
+    EXPECT_EQ(crashed, 1);
+    EXPECT_EQ(fails, 1);
+}
+
+TEST_F(GameEventsTest, RaceWonAfterTheCrashIgnoresTheLaterFail) {
+    std::vector<GameEvents::FinishState> results;
+    GameEvents::onRoadRageFinished.Add([&](GameEvents::FinishState s) { results.push_back(s); });
+    GameEvents::EnterReset(false);
+    GameEvents::EnterGameplay();
+    GameEvents::EnterRoadRagePlayerCrash();
+    GameEvents::EnterRoadRageFinished(GameEvents::FinishState::WIN);
+    GameEvents::EnterRoadRageFinished(GameEvents::FinishState::FAIL);
+    EXPECT_EQ(results, std::vector<GameEvents::FinishState>{GameEvents::FinishState::WIN});
+}
+
+TEST_F(GameEventsTest, TraceShowsEventsStatesAndTimeScale) {
+    rt.Frame();
+    GameEvents::EnterReset(false);
+    GameEvents::state = State::MENU;  // a direct write that changes nothing is not a state change
+    GameEvents::EnterGameplay();
+    GameEvents::EnterInitialCrash();
+    rt.RunFor(1.0);
+    GameEvents::EnterRoadRagePlayerPositionChange(3);
+
+    std::vector<std::string> events;
+    for (const auto& l : Lines("hub")) events.push_back(l["event"]);
+    EXPECT_EQ(events, (std::vector<std::string>{"onReset", "onEnterGameplay", "onInitialCrash", "onBombReady",
+                                                "onRoadRagePlayerPositionChange"}));
+    EXPECT_EQ(Lines("hub").back()["position"], 3);
+    EXPECT_EQ(Lines("hub")[3]["frame"], 61);  // bomb ready one real second after frame 1
+
+    auto states = Lines("state");
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0]["from"], "INIT");
+    EXPECT_EQ(states[0]["to"], "MENU");
+    EXPECT_EQ(states[2]["to"], "INITIAL_CRASH");
+
+    auto scales = Lines("time_scale");
+    ASSERT_EQ(scales.size(), 2u);
+    EXPECT_EQ(scales[0]["reason"], "reset");
+    EXPECT_EQ(scales[1]["reason"], "slow_mo");
+    EXPECT_FLOAT_EQ(scales[1]["scale"].get<float>(), 0.2f);
+    EXPECT_FLOAT_EQ(scales[1]["fixed_step"].get<float>(), 0.004f);
+}
+
+TEST(GameEventsRuntime, AFreshRuntimeStartsInInitWithEmptyLists) {
+    int stale = 0;
+    {
+        engine::Runtime rt;
+        GameEvents::onReset.Add([&] { ++stale; });
+        GameEvents::EnterReset(false);
+        EXPECT_EQ(stale, 1);
+    }
+    engine::Runtime rt;
+    EXPECT_EQ(GameEvents::state, State::INIT);
+    EXPECT_EQ(GameEvents::onReset.size(), 1u);  // only the trigger reset
+    GameEvents::EnterReset(false);
+    EXPECT_EQ(stale, 1);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "game/core/FXManager.h"
+#include "game/core/GameEvents.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameUtil.h"
+#include "game/core/HapticUtil.h"
+
+namespace {
+
+using engine::GameObject;
+
+int CountNamed(const std::string& name) {
+    int n = 0;
+    for (GameObject* root : engine::SceneManager::GetActiveScene()->GetRootGameObjects())
+        if (root->name() == name) ++n;
+    return n;
+}
+
+std::vector<nlohmann::json> Lines(const std::string& type) {
+    std::vector<nlohmann::json> out;
+    for (const auto& l : engine::Trace::captured())
+        if (l["type"] == type) out.push_back(l);
+    return out;
+}
+
+TEST(GameManagerStart, FrameRateWarmUpAndFirstReset) {
+    engine::Runtime rt;
+    auto* prefab = GameObject::Create("Prefab");
+    prefab->SetActive(false);
+    auto* go = GameObject::Create("GameManager");
+    auto* gm = go->AddComponent<GameManager>();
+    gm->precacheObjects = {prefab, prefab};
+    EXPECT_EQ(GameManager::instance, gm);
+    EXPECT_TRUE(gm->useSlingshot);
+    EXPECT_FALSE(gm->useleftRightControls);
+    EXPECT_EQ(gm->playerName, "You");
+    EXPECT_EQ(gm->moneyPerCar, 100.0);
+
+    int resets = 0, copiesAtReset = 0;
+    GameEvents::onReset.Add([&] {
+        ++resets;
+        copiesAtReset = CountNamed("Prefab(Clone)");
+    });
+    rt.Frame();
+    EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(copiesAtReset, 2);  // the warm-up copies exist until the end of the frame
+    EXPECT_EQ(CountNamed("Prefab(Clone)"), 0);
+    EXPECT_EQ(GameEvents::state, GameEvents::State::MENU);
+    rt.Frame();
+    EXPECT_EQ(resets, 1);
+}
+
+TEST(Haptics, LimitedHapticAtMostTwicePerSecondOfGameTime) {
+    engine::Runtime rt;
+    engine::Trace::StartCapture();
+    for (int i = 0; i < 120; ++i) {  // 2 s at 60 fps
+        rt.Frame();
+        HapticUtil::LimitedHaptic(0.5f, HapticTypes::LightImpact);
+    }
+    EXPECT_EQ(Lines("haptic").size(), 4u);
+    EXPECT_EQ(Lines("haptic")[0]["kind"], "LightImpact");
+
+    engine::Trace::StartCapture();
+    engine::Time::SetTimeScale(0.2f);
+    for (int i = 0; i < 300; ++i) {  // 5 s of wall-clock time, 1 s of game time
+        rt.Frame();
+        HapticUtil::LimitedHaptic(0.5f, HapticTypes::MediumImpact);
+    }
+    EXPECT_LE(Lines("haptic").size(), 2u);
+    EXPECT_GE(Lines("haptic").size(), 1u);
+    engine::Trace::StopCapture();
+}
+
+TEST(Haptics, SuccessHapticSixTimesAQuarterSecondApart) {
+    engine::Runtime rt;
+    rt.Frame();
+    engine::Trace::StartCapture();
+    engine::Time::SetTimeScale(0.2f);  // real time: not stretched
+    HapticUtil::SuccessHaptic(HapticTypes::Success);
+    rt.RunFor(2.0);
+    std::vector<int> frames;
+    for (const auto& l : Lines("haptic")) frames.push_back(l["frame"]);
+    EXPECT_EQ(frames, (std::vector<int>{2, 16, 31, 46, 61, 76}));
+    engine::Trace::StopCapture();
+}
+
+TEST(ListOperations, FollowTheSharedGenerator) {
+    engine::Runtime rt;
+    engine::Random::InitState(1234);
+    std::vector<int> list{0, 1, 2, 3, 4, 5, 6, 7};
+    Shuffle(list);
+
+    engine::Random::InitState(1234);
+    std::vector<int> expected{0, 1, 2, 3, 4, 5, 6, 7};
+    for (int i = 0; i < 7; ++i) std::swap(expected[i], expected[engine::Random::Range(i, 8)]);
+    EXPECT_EQ(list, expected);
+
+    // 0 or 1 elements: nothing drawn.
+    const auto before = engine::Random::state();
+    std::vector<int> empty, one{9};
+    Shuffle(empty);
+    Shuffle(one);
+    EXPECT_EQ(engine::Random::state(), before);
+    EXPECT_EQ(one, std::vector<int>{9});
+
+    engine::Random::InitState(99);
+    const int i1 = engine::Random::Range(0, 8);
+    const int i2 = engine::Random::Range(0, 8);  // the list still holds 8 when removing
+    engine::Random::InitState(99);
+    std::vector<int> items{10, 11, 12, 13, 14, 15, 16, 17};
+    EXPECT_EQ(RandomItem(items), 10 + i1);
+    const int removed = RemoveRandomItem(items);
+    EXPECT_EQ(items.size(), 7u);
+    std::vector<int> rest{10, 11, 12, 13, 14, 15, 16, 17};
+    rest.erase(rest.begin() + i2);
+    EXPECT_EQ(removed, 10 + i2);
+    EXPECT_EQ(items, rest);
+}
+
+bool g_overMouse = false, g_overFinger = false;
+bool OverElement(int pointerId) {
+    return pointerId < 0 ? g_overMouse : g_overFinger;
+}
+
+TEST(PointerOverInterface, EventSystemMouseAndFirstTouch) {
+    engine::Runtime rt;
+    GameUtil::pointerOverElementHook = nullptr;
+    g_overMouse = g_overFinger = true;
+    EXPECT_FALSE(GameUtil::IsPointerOverInterface());  // no event system
+
+    GameUtil::pointerOverElementHook = &OverElement;
+    EXPECT_TRUE(GameUtil::IsPointerOverInterface());
+    g_overMouse = false;
+    EXPECT_FALSE(GameUtil::IsPointerOverInterface());  // no touch
+
+    engine::Input::QueueEvent({engine::PointerEvent::Kind::Down, {10, 10}, {}, 3});
+    rt.Frame();
+    EXPECT_TRUE(GameUtil::IsPointerOverInterface());  // just began over an element
+    g_overFinger = false;
+    EXPECT_FALSE(GameUtil::IsPointerOverInterface());
+    g_overFinger = true;
+    rt.Frame();  // held: no longer just begun
+    EXPECT_FALSE(GameUtil::IsPointerOverInterface());
+    GameUtil::pointerOverElementHook = nullptr;
+}
+
+bool g_labelSet = false;
+bool SetLabel(GameObject* root, const std::string& text) {
+    root->SetName(root->name() + ":" + text);
+    g_labelSet = true;
+    return true;
+}
+
+TEST(FloatingText, CopyOfTheTemplateAtThePosition) {
+    engine::Runtime rt;
+    EXPECT_EQ(FXManager::MakeFloatingText({1, 2, 3}, "+$5"), nullptr);  // no manager
+    auto* fx = GameObject::Create("FX")->AddComponent<FXManager>();
+    EXPECT_EQ(FXManager::MakeFloatingText({1, 2, 3}, "+$5"), nullptr);  // no template
+    auto* tmpl = GameObject::Create("Floating");
+    fx->floatingTextTemplate = tmpl;
+    FXManager::setLabelTextHook = &SetLabel;
+    engine::Trace::StartCapture();
+    GameObject* copy = FXManager::MakeFloatingText({1, 2, 3}, "+$5");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, tmpl);
+    EXPECT_TRUE(g_labelSet);
+    EXPECT_EQ(copy->name(), "Floating(Clone):+$5");
+    EXPECT_EQ(copy->transform()->position(), engine::Vector3(1, 2, 3));
+    ASSERT_EQ(Lines("floating_text").size(), 1u);
+    EXPECT_EQ(Lines("floating_text")[0]["text"], "+$5");
+    FXManager::setLabelTextHook = nullptr;
+    engine::Trace::StopCapture();
+}
+
+}  // namespace
