@@ -1,0 +1,24 @@
+#pragma once
+// Runs the UI's per-frame work: lays out every canvas (root sizes from the screen, content
+// fitters, layout groups, anchored positions) before hit tests and before drawing, and
+// advances the tint fades of buttons. Canvases create it on first use.
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+class GameObject;
+
+class UISystem : public RuntimeSystem {
+public:
+    // Lays out every enabled root canvas now.
+    void Layout();
+    void OnRender() override;
+    // After the cameras: overlays draw on top of the 3D scene.
+    int order() const override { return 100; }
+
+private:
+    void LayoutTree(GameObject* root);
+};
+
+}  // namespace engine
