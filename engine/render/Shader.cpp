@@ -100,8 +100,8 @@ vec3 EngineLighting(vec3 albedo, vec3 n) {
 vec3 EngineLightingGloss(vec3 albedo, vec3 n, float gloss) {
     vec3 v = normalize(_WorldSpaceCameraPos - v_WorldPos);
     vec3 h = normalize(v - _LightDir);
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * gloss;
-    return EngineLighting(albedo, n) + _LightColor * spec;
+    float highlight = pow(max(dot(n, h), 0.0), 48.0) * gloss;
+    return EngineLighting(albedo, n) + _LightColor * highlight;
 }
 )";
 

@@ -1,5 +1,5 @@
 #pragma once
-// Axis-aligned bounding box (Bounds.cs): center and extents (half the size). Contains and
+// Axis-aligned bounding box: center and extents (half the size). Contains and
 // Intersects include the faces.
 
 #include <cmath>

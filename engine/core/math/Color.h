@@ -1,6 +1,6 @@
 #pragma once
-// RGBA colour with float components (Color.cs). Color(r, g, b) has a = 1; default construction
-// gives (0,0,0,0) like a C# default (= clear()). == is approximate (as Vector4). Arithmetic is
+// RGBA colour with float components. Color(r, g, b) has a = 1; default construction
+// gives (0,0,0,0), the zeroed value (= clear()). == is approximate (as Vector4). Arithmetic is
 // component-wise including alpha. Converts implicitly to and from Vector4.
 
 #include "engine/core/math/Mathf.h"

@@ -1,5 +1,5 @@
 #pragma once
-// RGBA colour with 8-bit components (Color32.cs). From Color: clamp to 0..1, times 255, rounded
+// RGBA colour with 8-bit components. From Color: clamp to 0..1, times 255, rounded
 // half-to-even; to Color: divided by 255.
 
 #include <cstdint>

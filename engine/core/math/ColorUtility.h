@@ -1,5 +1,5 @@
 #pragma once
-// HTML colour strings (ColorUtility.cs). Parses "#RGB", "#RGBA", "#RRGGBB", "#RRGGBBAA" (hex
+// HTML colour strings. Parses "#RGB", "#RGBA", "#RRGGBB", "#RRGGBBAA" (hex
 // digits in either case) and the reference engine's colour names (case-insensitive): red, cyan,
 // blue, darkblue, lightblue, purple, yellow, lime, fuchsia, white, silver, grey, black, orange,
 // brown, maroon, green, olive, navy, teal, aqua, magenta. Anything else fails and leaves `out`

@@ -1,6 +1,6 @@
 #pragma once
 // Everything of engine/core/math: value types with the reference engine's semantics
-// (engine-semantics.md §5) and the shared random generator (§6). Pure value code: no runtime
+// and the shared random generator. Pure value code: no runtime
 // state except Random's one global generator, no allocation (except the hex formatters).
 
 #include "engine/core/math/Bounds.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Scalar math with the reference engine's semantics (engine-semantics.md §5, Mathf.cs):
+// Scalar math with the reference engine's semantics:
 // float arguments, angles in degrees, banker's rounding, Sign(0) = +1, Approximately with a
 // relative tolerance. Pure functions only: nothing here reads the clock or any runtime state
 // (SmoothDamp takes deltaTime explicitly).
@@ -29,7 +29,7 @@ struct Mathf {
     }
     static constexpr float Min(float a, float b) { return a < b ? a : b; }
     static constexpr float Max(float a, float b) { return a > b ? a : b; }
-    // Integer overloads are templates so that Min(0, 1.5f) picks the float overload, as C# does.
+    // Integer overloads are templates so that Min(0, 1.5f) picks the float overload, as game code expects.
     template <std::same_as<int> T>
     static constexpr T Min(T a, T b) {
         return a < b ? a : b;

@@ -1,5 +1,5 @@
 #pragma once
-// 4x4 float matrix (Matrix4x4.cs). Fields mRC (row R, column C), stored column-major
+// 4x4 float matrix. Fields mRC (row R, column C), stored column-major
 // (m00 m10 m20 m30 m01 …), so data() can go straight to glUniformMatrix4fv(…, GL_FALSE, …).
 // Matrices act on column vectors: p' = M * p; TRS = T * R * S.
 //
@@ -10,7 +10,7 @@
 //   * World space is left-handed with the camera looking down +Z of its transform, so the view
 //     matrix flips Z: WorldToCameraMatrix(pos, rot) = Scale(1,1,-1) * TRS(pos, rot, 1)^-1.
 //     projection * WorldToCameraMatrix(...) * model is the full transform.
-// Default construction gives the zero matrix, like a C# default; use identity().
+// Default construction gives the zero matrix; use identity().
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #pragma once
-// A plane (Plane.cs): points p with Dot(normal, p) + distance = 0. Constructors normalise the
+// A plane: points p with Dot(normal, p) + distance = 0. Constructors normalise the
 // normal. The positive side is the one the normal points to.
 
 #include "engine/core/math/Mathf.h"

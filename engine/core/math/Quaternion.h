@@ -1,9 +1,8 @@
 #pragma once
-// Rotation quaternion with the reference engine's semantics (engine-semantics.md §5,
-// Quaternion.cs and the native code behind it). Angles in degrees. Euler angles rotate about
+// Rotation quaternion with the reference engine's semantics. Angles in degrees. Euler angles rotate about
 // Z, then X, then Y (q = qY * qX * qZ); eulerAngles() returns each angle in [0, 360).
 // == is Dot > 1 - 1e-6 (so q and -q compare unequal, as in the reference engine).
-// Default construction gives (0,0,0,0) like a C# default; use identity() for "no rotation".
+// Default construction gives (0,0,0,0); use identity() for "no rotation".
 
 #include <cmath>
 

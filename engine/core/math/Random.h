@@ -1,5 +1,5 @@
 #pragma once
-// The shared random generator (engine-semantics.md §6): ONE global Xorshift128 state, seeded
+// The shared random generator: ONE global Xorshift128 state, seeded
 // from OS entropy at process start; InitState(seed) makes every following draw reproducible.
 // Bit-exact with the reverse-engineered reference algorithm, in float arithmetic. Main thread
 // only (no locking), like the reference engine.

@@ -1,5 +1,5 @@
 #pragma once
-// A half-line (Ray.cs): the constructor normalises the direction. If you assign `direction`
+// A half-line: the constructor normalises the direction. If you assign `direction`
 // directly, assign a unit vector (or use SetDirection).
 
 #include "engine/core/math/Vector3.h"

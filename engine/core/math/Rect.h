@@ -1,5 +1,5 @@
 #pragma once
-// Axis-aligned 2D rectangle (Rect.cs): position (x, y) of the minimum corner, width and height
+// Axis-aligned 2D rectangle: position (x, y) of the minimum corner, width and height
 // (which may be negative). Contains() includes the minimum edges and excludes the maximum ones.
 // Setting xMin/yMin keeps the opposite edge; setting xMax/yMax keeps the minimum edge.
 

@@ -1,5 +1,5 @@
 #pragma once
-// 2D vector with the reference engine's semantics (Vector2.cs): approximate ==, Normalize to zero
+// 2D vector with the reference engine's semantics: approximate ==, Normalize to zero
 // below magnitude 1e-5, clamped Lerp. Conversions to and from Vector3/Vector4 live in those types.
 
 #include <cmath>

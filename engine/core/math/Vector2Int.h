@@ -1,5 +1,5 @@
 #pragma once
-// Integer 2D vector (Vector2Int.cs): exact ==, conversions from Vector2 by floor/ceil/round.
+// Integer 2D vector: exact ==, conversions from Vector2 by floor/ceil/round.
 
 #include <cmath>
 

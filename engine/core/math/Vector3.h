@@ -1,5 +1,5 @@
 #pragma once
-// 3D vector with the reference engine's semantics (engine-semantics.md §5, Vector3.cs):
+// 3D vector with the reference engine's semantics:
 // left-handed, Y up, Z forward; approximate == (|a-b|² < 1e-10); Normalize gives zero at
 // magnitude <= 1e-5; Lerp clamps; Slerp and RotateTowards treat vectors as directions.
 // Converts implicitly to and from Vector2 (z dropped / z = 0), as the reference engine does.

@@ -1,5 +1,5 @@
 #pragma once
-// Integer 3D vector (Vector3Int.cs): exact ==, conversions from Vector3 by floor/ceil/round.
+// Integer 3D vector: exact ==, conversions from Vector3 by floor/ceil/round.
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #pragma once
-// 4D vector (Vector4.cs): approximate ==, Normalize to zero at magnitude <= 1e-5, clamped Lerp.
+// 4D vector: approximate ==, Normalize to zero at magnitude <= 1e-5, clamped Lerp.
 // Converts implicitly to and from Vector2 and Vector3 (missing components are 0).
 
 #include <cmath>

@@ -11,7 +11,7 @@ namespace {
 
 using engine::testing::Near;
 
-// An independent transcription of engine-semantics §6, written against 64-bit arithmetic with
+// An independent transcription of the generator's algorithm, written against 64-bit arithmetic with
 // explicit masks so that it shares no code (or overflow behaviour) with Random.h.
 class ReferenceXorshift {
 public:
