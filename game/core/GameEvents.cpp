@@ -32,6 +32,7 @@ engine::Event<> GameEvents::MakeResetList() {
 
 void GameEvents::ResetStatics() {
     state = State::INIT;
+    resetCount = 0;
     onReset = MakeResetList();
     onEnterGameplay.Clear();
     onLevelLoaded.Clear();
@@ -114,6 +115,7 @@ void GameEvents::SetSlowMo(float time, float slow) {
 void GameEvents::EnterReset(bool force) {
     if (!force && state == State::MENU) return;
     state = State::MENU;
+    ++resetCount;
     Raise("onReset", onReset);
     SetTime(1.f, kFixedStep, "reset");
     Scheduler::Cancel(kBombReadyTag);
@@ -156,7 +158,11 @@ void GameEvents::EnterInitialCrash() {
     Raise("onInitialCrash", onInitialCrash);
     SetSlowMo(3.f, 0.2f);
     if (switchCameraHook) switchCameraHook("Crash", 0.5f);
-    Scheduler::Schedule([] { Raise("onBombReady", onBombReady); }, 1.f, kBombReadyTag);
+    Scheduler::Schedule(
+        [attempt = resetCount] {
+            if (attempt == resetCount) Raise("onBombReady", onBombReady);
+        },
+        1.f, kBombReadyTag);
 }
 
 void GameEvents::EnterCrashEnding() {

@@ -9,7 +9,9 @@
 // - SetSlowMo(time, slow): time scale `slow`, physics step slow x 0.02 s, both restored to
 //   1 and 0.02 s after `time` real seconds. Not counted: each pending restore still runs.
 // - EnterInitialCrash(): slow motion 0.2 for 3 real s, the crash camera, onBombReady 1 real s
-//   later (tag "BOMB_READY"; a reset cancels it).
+//   later (tag "BOMB_READY"; a reset cancels it). The scheduler cannot yet cancel a call made
+//   since its last update, so a reset in the crash's own frame would miss it: the arming also
+//   checks that no reset came in between, and a reset always leaves no arming behind.
 // - EnterTrafficStopCarCrashed(): onTrafficStopLevelFail 4 real s later.
 //
 // Trace lines (engine::Trace; frame, real and game time are added by the trace):
@@ -144,6 +146,8 @@ public:
 private:
     static void SetTime(float scale, float fixedStep, const char* reason);
     static void ResetStatics();
+    // Counts resets, so that a bomb arming scheduled before one never raises after it.
+    static inline std::uint64_t resetCount = 0;
     static inline engine::ClassState resetStatics{[] { ResetStatics(); }};
 };
 

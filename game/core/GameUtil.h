@@ -2,7 +2,8 @@
 // Small shared helpers: whether the pointer is over the user interface, and random picks from
 // lists on the engine's shared random generator (integer ranges, upper bound excluded).
 
-#include <cassert>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,24 +19,30 @@ public:
     // The event system's hit test for a pointer (-1: the mouse; else a finger id). The UI
     // module sets it once at start-up; null means there is no event system.
     static inline bool (*pointerOverElementHook)(int pointerId) = nullptr;
+
+    // An empty list has no element to pick: callers never pass one, and one that does gets
+    // std::out_of_range (logged by the hook that called it) instead of a read outside the list.
+    static void RequireItems(bool empty, const char* operation) {
+        if (empty) throw std::out_of_range(std::string(operation) + " of an empty list");
+    }
 };
 
-// The element at a uniformly random index. The list must not be empty.
+// The element at a uniformly random index.
 template <class T>
 T& RandomItem(std::vector<T>& list) {
-    assert(!list.empty());
+    GameUtil::RequireItems(list.empty(), "RandomItem");
     return list[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(list.size())))];
 }
 template <class T>
 const T& RandomItem(const std::vector<T>& list) {
-    assert(!list.empty());
+    GameUtil::RequireItems(list.empty(), "RandomItem");
     return list[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(list.size())))];
 }
 
-// Removes the element at a uniformly random index and returns it. The list must not be empty.
+// Removes the element at a uniformly random index and returns it.
 template <class T>
 T RemoveRandomItem(std::vector<T>& list) {
-    assert(!list.empty());
+    GameUtil::RequireItems(list.empty(), "RemoveRandomItem");
     const auto i = static_cast<size_t>(engine::Random::Range(0, static_cast<int>(list.size())));
     T item = std::move(list[i]);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));

@@ -147,20 +147,25 @@ TEST_F(GameEventsTest, InitialCrashSlowMotionCameraAndBombReady) {
 }
 
 TEST_F(GameEventsTest, ResetWithinTheSecondCancelsBombReady) {
-    GameEvents::EnterReset(false);
-    GameEvents::EnterGameplay();
-    rt.Frame();
-    GameEvents::EnterInitialCrash();
-    rt.Frames(30);  // half a second
-    GameEvents::EnterReset(false);
-    EXPECT_EQ(engine::Time::timeScale(), 1.f);
-    rt.RunFor(5.0);
-    EXPECT_EQ(bombReady, 0);
-    // A new attempt arms again.
-    GameEvents::EnterGameplay();
-    GameEvents::EnterInitialCrash();
-    rt.RunFor(1.1);
-    EXPECT_EQ(bombReady, 1);
+    // Frames between the crash and the reset; 0 is the crash's own frame, before the
+    // scheduler's next update has taken the arming among its pending calls.
+    for (int framesBeforeReset : {30, 0}) {
+        bombReady = 0;
+        GameEvents::EnterReset(true);
+        GameEvents::EnterGameplay();
+        rt.Frame();
+        GameEvents::EnterInitialCrash();
+        rt.Frames(framesBeforeReset);
+        GameEvents::EnterReset(false);
+        EXPECT_EQ(engine::Time::timeScale(), 1.f) << framesBeforeReset;
+        rt.RunFor(5.0);
+        EXPECT_EQ(bombReady, 0) << framesBeforeReset;
+        // A new attempt arms again.
+        GameEvents::EnterGameplay();
+        GameEvents::EnterInitialCrash();
+        rt.RunFor(1.1);
+        EXPECT_EQ(bombReady, 1) << framesBeforeReset;
+    }
 }
 
 TEST_F(GameEventsTest, SlowMotionIsNotCountedTheFirstRestoreEndsIt) {

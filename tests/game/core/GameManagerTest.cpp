@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,14 @@ TEST(ListOperations, FollowTheSharedGenerator) {
     rest.erase(rest.begin() + i2);
     EXPECT_EQ(removed, 10 + i2);
     EXPECT_EQ(items, rest);
+
+    // An empty list has no element: a clear error, never a read outside the list.
+    std::vector<int> none;
+    const std::vector<int>& constNone = none;
+    EXPECT_THROW(RandomItem(none), std::out_of_range);
+    EXPECT_THROW(RandomItem(constNone), std::out_of_range);
+    EXPECT_THROW(RemoveRandomItem(none), std::out_of_range);
+    EXPECT_TRUE(none.empty());
 }
 
 bool g_overMouse = false, g_overFinger = false;
