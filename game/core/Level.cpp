@@ -1,4 +1,5 @@
 #include "game/core/Level.h"
+#include "engine/render/RenderAssets.h"
 
 #include <cmath>
 
@@ -10,6 +11,7 @@
 ENGINE_COMPONENT(Level) {
     type.Field("number", &Level::number);
     type.Field("mapName", &Level::mapName);
+    type.Field("icon", &Level::icon);
     type.Field("isUnlocked", &Level::isUnlocked);
     type.Field("damageToCause", &Level::damageToCause);
     type.Field("world", &Level::world);

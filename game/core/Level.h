@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Texture.h"
 
 class CarData;
 
@@ -22,6 +23,8 @@ public:
 
     int number = 0;
     std::string mapName;
+    // Picture shown in the level shop and the new-map offer.
+    std::shared_ptr<engine::Texture2D> icon;
     bool isUnlocked = false;
     float damageToCause = 0;
     // Traffic car models that join the traffic from this level on. Filled in code for now:

@@ -1,4 +1,5 @@
 #include "game/economy/Upgrade.h"
+#include "engine/render/RenderAssets.h"
 
 #include <cmath>
 
@@ -12,6 +13,7 @@
 ENGINE_COMPONENT(Upgrade) {
     type.Field("id", &Upgrade::id);
     type.Field("displayName", &Upgrade::displayName);
+    type.Field("icon", &Upgrade::icon);
     type.Field("color", &Upgrade::color);
     type.Field("affectPrefix", &Upgrade::affectPrefix);
     type.Field("affectSuffix", &Upgrade::affectSuffix);

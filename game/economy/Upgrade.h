@@ -15,6 +15,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Texture.h"
 #include "engine/core/math/Color.h"
 
 class UIUpgrade;
@@ -28,6 +29,7 @@ public:
     engine::Ref<UIUpgrade> uiElement;
     std::string id;
     std::string displayName;
+    std::shared_ptr<engine::Texture2D> icon;
     engine::Color color = engine::Color(1, 1, 1, 1);
     std::string affectPrefix = "+";
     std::string affectSuffix = "%";

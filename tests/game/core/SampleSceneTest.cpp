@@ -54,6 +54,9 @@ TEST_F(SampleScene, FirstResetLevelLoadedOneUpdateLaterAndThePlayNumberStored) {
         ASSERT_NE(GameManager::instance, nullptr);
         ASSERT_NE(LevelManager::instance, nullptr);
         ASSERT_EQ(LevelManager::instance->levels.size(), 3u);
+        ASSERT_NE(LevelManager::instance->levels[0]->icon, nullptr);  // pictures come from the scene file
+        EXPECT_GT(LevelManager::instance->levels[0]->icon->width(), 0);
+        EXPECT_EQ(LevelManager::instance->levels[1]->icon, nullptr);
         ASSERT_NE(UpgradeManager::Get("bomb"), nullptr);
         EXPECT_EQ(UpgradeManager::Get("bomb")->maxLevel, 10);
 
