@@ -168,6 +168,16 @@ TEST_F(LoggerTest, DuplicateCategoriesKeepTheFirstAndWarnOnce) {
               "First found category will be used and duplicates will be removed. Remove duplicates from "
               "config to get "
               "rid of this warning.");
+
+    // The duplicated names are listed in the order the names first appear, not in the order
+    // their repeats are met.
+    auto repeated = Config();
+    repeated->categories = std::vector{Rule("X"), Rule("Y"), Rule("Y"), Rule("X")};
+    logger.AddConfig(repeated);
+    lines = engineLog.Take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text.substr(0, lines[0].text.find("First found")),
+              "Output config 'Tests.TestConfig' contains duplicate categories:\nX\nY\n");
 }
 
 TEST_F(LoggerTest, SameConfigTwiceIsRegisteredOnceWithAWarning) {
