@@ -24,6 +24,7 @@ namespace Lumenor::Configuration {
 
 class ConfigNode {
 public:
+    ConfigNode() = default;
     virtual ~ConfigNode() = default;
 
     const std::string& Key() const { return key_; }
@@ -46,6 +47,10 @@ public:
 
     // Used by the configuration loader: sets the key and data and refreshes the properties.
     void SetData(std::string key, nlohmann::json data);
+
+protected:
+    // A node class that belongs to one key knows it before any data is read.
+    explicit ConfigNode(std::string key) : key_(std::move(key)) {}
 
 private:
     std::string key_;

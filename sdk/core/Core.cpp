@@ -224,8 +224,10 @@ void Core::Initialize(std::function<void(bool)> completed) {
 void Core::Deinitialize() {
     if (!g_state.initialized && !g_state.initializing) return;
     if (g_state.deinitializing) return;
-    events().willDeinitialize.Invoke();
+    // Set before the announcement: listeners see the shut-down under way, and one that asks for
+    // it again is ignored instead of announcing it a second time.
     g_state.deinitializing = true;
+    events().willDeinitialize.Invoke();
     unsigned generation = ++g_state.generation;
     bool wasInitializing = g_state.initializing;
     g_state.initializing = false;

@@ -26,6 +26,15 @@
 namespace Lumenor {
 
 namespace detail {
+// The text of a message; a null C string is an empty one.
+template <class S>
+std::string_view TextOf(const S& s) {
+    if constexpr (std::is_pointer_v<S>) {
+        if (!s) return {};
+    }
+    return std::string_view(s);
+}
+
 // A format text that remembers where the call was made.
 struct FormatString {
     std::string_view text;
@@ -33,7 +42,7 @@ struct FormatString {
     template <class S>
     requires(std::convertible_to<const S&, std::string_view> && !std::is_same_v<S, std::nullptr_t>)
         FormatString(const S& s, std::source_location loc = std::source_location::current())
-        : text(s), location(loc) {}
+        : text(TextOf(s)), location(loc) {}
 };
 
 template <class M>
@@ -138,7 +147,7 @@ private:
             withContext ? logger->Log(builder, priority, severity, context, caller)
                         : logger->Log(builder, priority, severity, caller);
         } else if constexpr (detail::Text<M>) {
-            std::string_view text(message);
+            std::string_view text = detail::TextOf(message);
             if (!logger) return WriteDirect(text, severity);
             withContext ? logger->Log(text, priority, severity, context, caller)
                         : logger->Log(text, priority, severity, caller);

@@ -139,6 +139,10 @@ std::shared_ptr<OutputConfiguration> Logger::ProcessConfig(
             }
         }
         if (!duplicates.empty()) {
+            // Named in the order the names first appear among the sorted rules.
+            std::sort(duplicates.begin(), duplicates.end(), [&](const std::string& a, const std::string& b) {
+                return result->ruleIndex.find(a)->second < result->ruleIndex.find(b)->second;
+            });
             std::string configName = ClassNameOf(*config);
             Warn([&] {
                 std::string text = "Output config '" + configName + "' contains duplicate categories:\n";

@@ -64,6 +64,8 @@ public:
     static constexpr std::string_view ConfigKey = "logger";
     static constexpr std::string_view DefaultNodeFileName = "Logger Config Node";
 
+    LoggerConfiguratorConfigNode() : ConfigNode(std::string(ConfigKey)) {}
+
     BuildFilterSettings releaseBuildFilterSettings;
     BuildFilterSettings devBuildFilterSettings;
     BuildFilterSettings editorFilterSettings;

@@ -104,15 +104,18 @@ void WriteReplacing(const std::string& path, std::span<const std::uint8_t> data)
     }
 }
 
-// Runs a write, logging a denied access; other failures are rethrown.
+// Runs a write, logging a denied access; other failures are rethrown. Whether the file was
+// written.
 template <class F>
-void GuardWrite(std::string_view relativePath, F&& write) {
+bool GuardWrite(std::string_view relativePath, F&& write) {
     try {
         write();
+        return true;
     } catch (const fs::filesystem_error& e) {
         if (!IsAccessDenied(e.code())) throw;
         Log::ErrorFormat("Unauthorized access exception while writing file {0}.\n{1}", relativePath,
                          e.what());
+        return false;
     }
 }
 
@@ -260,7 +263,7 @@ void FileUtility::WriteBinaryFileAsync(std::string_view relativePath, std::vecto
     ThreadUtility::RunInBackground([path = std::move(path), relative = std::string(relativePath),
                                     data = std::move(data), callback = std::move(callback)] {
         try {
-            GuardWrite(relative, [&] { WriteReplacing(path, data); });
+            if (!GuardWrite(relative, [&] { WriteReplacing(path, data); })) return;
         } catch (const std::exception& e) {
             Log::ErrorFormat("Error while writing file {0}.\n{1}", relative, e.what());
             return;

@@ -180,7 +180,9 @@ std::string TextUtility::ToCase(std::string_view item, TextCaseFormat format, st
 }
 
 std::string TextUtility::ToTitleCase(std::string_view item, std::string_view culture) {
-    bool turkic = IsTurkic(culture);
+    // Lowered in the given culture, capitalised by the process's own culture (whose rules are
+    // the invariant ones).
+    const bool turkic = IsTurkic({});
     std::string lower = ToLower(item, culture);
     bool inWord = false;
     return Map(lower, [&](char32_t c) {

@@ -25,7 +25,8 @@ public:
     // "hello WORLD. second part." -> "Hello world. Second part."
     static std::string ToSentenceCase(std::string_view item, char delimiter = '.',
                                       std::string_view culture = {});
-    // Every word starts in upper case, the rest is lower case.
+    // Every word starts in upper case, the rest is lower case: lowered in `culture`, the first
+    // letters raised by the process's own culture.
     static std::string ToTitleCase(std::string_view item, std::string_view culture = {});
     static std::string ToUpper(std::string_view item, std::string_view culture = {});
     static std::string ToLower(std::string_view item, std::string_view culture = {});

@@ -197,15 +197,16 @@ std::shared_ptr<WorkerThread> ThreadUtility::RunMethodInThread(ThreadMethod targ
                                                                std::function<void()> callback) {
     std::string name = targetMethod.name;
     return Start(name, [name, target = std::move(targetMethod.method), callback = std::move(callback)] {
+        std::string result;
         if (!target) {
             Log::Error("Target method passed to the thread is null");
-            return;
+        } else {
+            Log::InfoFormat("[Thread / {0}] Started", name);
+            result = RunGuarded(name, [&] {
+                target();
+                return std::string("Success");
+            });
         }
-        Log::InfoFormat("[Thread / {0}] Started", name);
-        std::string result = RunGuarded(name, [&] {
-            target();
-            return std::string("Success");
-        });
         Log::InfoFormat("[Thread / {0}] Result: {1}", name, result);
         if (callback) callback();
     });
@@ -215,20 +216,21 @@ std::shared_ptr<WorkerThread> ThreadUtility::RunMethodInThreadAsync(AsyncThreadM
                                                                     std::function<void()> callback) {
     std::string name = targetMethod.name;
     return Start(name, [name, target = std::move(targetMethod.method), callback = std::move(callback)] {
+        std::string result;
         if (!target) {
             Log::Error("Target method passed to the thread is null");
-            return;
+        } else {
+            Log::InfoFormat("[Thread / {0}] Started", name);
+            result = RunGuarded(name, [&] {
+                try {
+                    std::future<void> task = target();
+                    if (task.valid()) task.get();
+                } catch (const TaskCanceledException&) {
+                    return std::string("Async task cancelled.");
+                }
+                return std::string("Success");
+            });
         }
-        Log::InfoFormat("[Thread / {0}] Started", name);
-        std::string result = RunGuarded(name, [&] {
-            try {
-                std::future<void> task = target();
-                if (task.valid()) task.get();
-            } catch (const TaskCanceledException&) {
-                return std::string("Async task cancelled.");
-            }
-            return std::string("Success");
-        });
         Log::InfoFormat("[Thread / {0}] Result: {1}", name, result);
         if (callback) callback();
     });

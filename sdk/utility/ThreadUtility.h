@@ -5,7 +5,8 @@
 //   a lock-free list: appends are a compare-and-swap, a dispatch takes the whole list at once,
 //   so nothing queued during a dispatch is lost.
 // - RunMethodInThread runs a named method on a new thread, logs how it ended and calls back on
-//   that thread. Worker threads keep the process alive: they are joined when it exits.
+//   that thread, whatever the outcome (a missing method included, with an empty result).
+//   Worker threads keep the process alive: they are joined when it exits.
 
 #include <atomic>
 #include <cstdint>

@@ -138,6 +138,9 @@ TEST_F(CoreTest, ServicesStartInOrderAreFoundAndStopInReverse) {
     Core::WillDeinitialize().Add([&] {
         ++willDeinitialize;
         EXPECT_TRUE(Core::GetService<IAlpha>()) << "services are still there when told";
+        EXPECT_TRUE(Core::IsDeinitializing()) << "the shut-down has begun when it is announced";
+        // A listener that asks for the shut-down again is not told twice.
+        if (willDeinitialize == 1) Core::Deinitialize();
     });
     control.calls.clear();
     Core::Deinitialize();

@@ -29,6 +29,7 @@ CategoryConfig Rule(std::string name) {
 
 TEST(LoggerConfigNodeTest, DefaultsValidationAndOutputClass) {
     LoggerOutputConfig node;
+    EXPECT_EQ(node.Key(), "logger") << "also for a node that was not read from the file";
     EXPECT_EQ(node.releaseBuildFilterSettings.outputType, "Lumenor.FilteredLogger.Output.EngineLogOutput");
     EXPECT_EQ(node.OutputProviderType(), &Type::Of<Lumenor::FilteredLogger::Output::EngineLogOutput>());
     EXPECT_TRUE(node.DisableBuiltInOutput());

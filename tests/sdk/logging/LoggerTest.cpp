@@ -168,6 +168,16 @@ TEST_F(LoggerTest, DuplicateCategoriesKeepTheFirstAndWarnOnce) {
               "First found category will be used and duplicates will be removed. Remove duplicates from "
               "config to get "
               "rid of this warning.");
+
+    // The duplicated names are listed in the order the names first appear, not in the order
+    // their repeats are met.
+    auto repeated = Config();
+    repeated->categories = std::vector{Rule("X"), Rule("Y"), Rule("Y"), Rule("X")};
+    logger.AddConfig(repeated);
+    lines = engineLog.Take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text.substr(0, lines[0].text.find("First found")),
+              "Output config 'Tests.TestConfig' contains duplicate categories:\nX\nY\n");
 }
 
 TEST_F(LoggerTest, SameConfigTwiceIsRegisteredOnceWithAWarning) {
@@ -339,10 +349,14 @@ TEST_F(LoggerTest, FacadeForwardsEveryOverloadFamily) {
     const Lumenor::Utility::FormatArg arr[] = {"x", "y", "z", "w"};
     Lumenor::Log::InfoFormat(1, nullptr, "{3}{0}", std::span<const Lumenor::Utility::FormatArg>(arr));
     Lumenor::Log::InfoFormat("{0}{1}{2}{3}", 1, 2, 3, 4);
+    // An absent text is an empty message, not a crash.
+    const char* absent = nullptr;
+    Lumenor::Log::Warning(absent, 2);
+    Lumenor::Log::ErrorFormat(absent, 1);
     std::vector<std::string> texts;
     for (auto& l : engineLog.Take()) texts.push_back(l.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"plain", "text", "built", "42", "a 2.5", "123", "True", "wx",
-                                               "1234"}));
+                                               "1234", "", ""}));
     EXPECT_TRUE(Lumenor::Log::IsCreated());
     EXPECT_TRUE(Lumenor::Log::CanDisplayLog(Severity::Error));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -189,16 +190,50 @@ TEST_F(FileUtilityTest, AsyncWriteCallsBackWhenTheFileIsThere) {
     EXPECT_TRUE(fileWasThere);
 }
 
+// Runs `signal` when the thread that set it ends.
+struct ThreadExitSignal {
+    std::function<void()> signal;
+    ~ThreadExitSignal() {
+        if (signal) signal();
+    }
+};
+
 TEST_F(FileUtilityTest, DeniedWriteIsLoggedWithThePath) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
     fs::create_directories(root / "data/locked");
     fs::permissions(root / "data/locked", fs::perms::owner_read | fs::perms::owner_exec);
     FileUtility::WriteTextFile("locked/f.txt", "x", TargetDirectory::PersistentDataPath);
-    fs::permissions(root / "data/locked", fs::perms::owner_all);
     auto lines = log.Take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text.rfind("Unauthorized access exception while writing file locked/f.txt.\n", 0), 0u)
         << lines[0].text;
+
+    // Written in the background, the same refusal is logged and the callback, which tells the
+    // caller the file is there, is not called. The writing thread is followed to its end.
+    std::mutex m;
+    std::condition_variable cv;
+    bool ended = false;
+    std::atomic<bool> calledBack{false};
+    auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& text) {
+        if (text.rfind("Unauthorized access exception while writing file locked/g.txt.", 0) != 0) return;
+        static thread_local ThreadExitSignal exit;
+        exit.signal = [&] {
+            std::lock_guard lock(m);
+            ended = true;
+            cv.notify_one();
+        };
+    });
+    FileUtility::WriteTextFileAsync("locked/g.txt", "x", TargetDirectory::PersistentDataPath,
+                                    [&] { calledBack = true; });
+    {
+        std::unique_lock lock(m);
+        // A bound only so that a broken write fails the test instead of hanging it.
+        EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return ended; }));
+    }
+    engine::Debug::logMessageReceived().Remove(sub);
+    fs::permissions(root / "data/locked", fs::perms::owner_all);
+    EXPECT_FALSE(calledBack);
+    EXPECT_FALSE(fs::exists(root / "data/locked/g.txt"));
 }
 
 }  // namespace

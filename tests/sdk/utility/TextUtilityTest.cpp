@@ -35,6 +35,9 @@ TEST(TextUtilityTest, CaseConversions) {
     }
     EXPECT_EQ(TextUtility::ToCase("istanbul", TextCaseFormat::UpperCase, "tr-TR"), "İSTANBUL");
     EXPECT_EQ(TextUtility::ToCase("ISPARTA", TextCaseFormat::LowerCase, "tr"), "ısparta");
+    // Title case lowers in the given culture but capitalises with the process's own rules.
+    EXPECT_EQ(TextUtility::ToCase("istanbul ISPARTA", TextCaseFormat::TitleCase, "tr-TR"),
+              "Istanbul Isparta");
     EXPECT_EQ(TextUtility::GetNonWrappedVisualStringFromBdiString("abc", true, TextCaseFormat::UpperCase),
               "ABC");
     EXPECT_THROW(TextUtility::ToCase("a", static_cast<TextCaseFormat>(9)), std::out_of_range);

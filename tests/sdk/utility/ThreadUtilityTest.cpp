@@ -119,11 +119,20 @@ TEST_F(ThreadUtilityTest, WorkerThreadsLogHowTheyEnded) {
         EXPECT_EQ(texts, expected) << c.name;
     }
 
-    auto none = ThreadUtility::RunMethodInThread(nullptr);
-    none->Join();
-    auto lines = log.Take();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text, "Target method passed to the thread is null");
+    // No target is a failure too: it is reported, the thread still ends with its result line
+    // and whoever waits for the callback is not left waiting.
+    for (bool async : {false, true}) {
+        std::atomic<bool> calledBack{false};
+        auto none = async ? ThreadUtility::RunMethodInThreadAsync(nullptr, [&] { calledBack = true; })
+                          : ThreadUtility::RunMethodInThread(nullptr, [&] { calledBack = true; });
+        none->Join();
+        EXPECT_TRUE(calledBack) << "async " << async;
+        std::vector<std::string> texts;
+        for (auto& l : log.Take()) texts.push_back(l.text);
+        EXPECT_EQ(texts, (std::vector<std::string>{"Target method passed to the thread is null",
+                                                   "[Thread / ] Result: "}))
+            << "async " << async;
+    }
 }
 
 TEST_F(ThreadUtilityTest, AsyncWorkersWaitForTheirTask) {
