@@ -1,7 +1,5 @@
 #include "sdk/utility/FileUtility.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +11,7 @@
 
 #include "sdk/logging/Log.h"
 #include "sdk/utility/Application.h"
+#include "sdk/utility/Pattern.h"
 #include "sdk/utility/ThreadUtility.h"
 
 namespace Lumenor::Utility {
@@ -119,15 +118,9 @@ bool GuardWrite(std::string_view relativePath, F&& write) {
     }
 }
 
-pcre2_code* BaseApkPattern() {
-    static pcre2_code* code = [] {
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        const char* pattern = R"((?<=\/)([A-Za-z0-9_\.]*)(?=\.apk))";
-        return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, 0, &error, &offset,
-                             nullptr);
-    }();
-    return code;
+const Pattern& BaseApkPattern() {
+    static const Pattern pattern(R"((?<=\/)([A-Za-z0-9_\.]*)(?=\.apk))");
+    return pattern;
 }
 
 }  // namespace
@@ -157,23 +150,7 @@ std::string FileUtility::GetGlobalPathToFile(std::string_view relativeFilePath,
 }
 
 std::string FileUtility::GetFilePathInBaseApk(std::string_view path) {
-    pcre2_code* code = BaseApkPattern();
-    if (!code) return std::string(path);
-    std::string out(path.size() + 16, '\0');
-    PCRE2_SIZE length = out.size();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int rc = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(path.data()), path.size(), 0,
-                                  PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH, nullptr,
-                                  nullptr, reinterpret_cast<PCRE2_SPTR>("base"), 4,
-                                  reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
-        if (rc >= 0) {
-            out.resize(length);
-            return out;
-        }
-        if (rc != PCRE2_ERROR_NOMEMORY) break;
-        out.assign(length, '\0');
-    }
-    return std::string(path);
+    return BaseApkPattern().ReplaceAll(path, "base");
 }
 
 bool FileUtility::FileExists(std::string_view relativePath, TargetDirectory targetDirectory) {

@@ -1,5 +1,7 @@
 #include "sdk/utility/Format.h"
 
+#include "sdk/utility/Utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -62,23 +64,6 @@ void AppendGrouped(std::string& out, double v, int decimals) {
     out.append(fixed, intEnd, std::string::npos);
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 bool ParseCount(std::string_view s, int& value) {
     if (s.empty()) return false;
@@ -88,8 +73,8 @@ bool ParseCount(std::string_view s, int& value) {
 
 }  // namespace
 
-void FormatArg::AppendTo(std::string& out, std::string_view spec) const {
-    if (spec.empty()) {
+void FormatArg::AppendTo(std::string& out, std::string_view formatText) const {
+    if (formatText.empty()) {
         switch (kind_) {
             case Kind::Int:
                 AppendInt(out, u_.i);
@@ -101,9 +86,9 @@ void FormatArg::AppendTo(std::string& out, std::string_view spec) const {
                 break;
         }
     }
-    char letter = spec.empty() ? 0 : spec[0];
+    char letter = formatText.empty() ? 0 : formatText[0];
     int precision = -1;
-    if (spec.size() > 1 && !ParseCount(spec.substr(1), precision)) letter = 0;
+    if (formatText.size() > 1 && !ParseCount(formatText.substr(1), precision)) letter = 0;
     bool isNumber = kind_ == Kind::Int || kind_ == Kind::UInt || kind_ == Kind::Double;
     if (isNumber && letter) {
         double asDouble = kind_ == Kind::Int    ? static_cast<double>(u_.i)
@@ -162,7 +147,7 @@ void FormatArg::AppendTo(std::string& out, std::string_view spec) const {
             AppendDouble(out, u_.d);
             break;
         case Kind::Char:
-            AppendUtf8(out, static_cast<std::uint32_t>(u_.i));
+            AppendUtf8(out, static_cast<char32_t>(u_.i));
             break;
         case Kind::Text:
             out += text_;
@@ -201,9 +186,9 @@ void FormatTo(std::string& out, std::string_view format, std::span<const FormatA
             while (close < n && format[close] != '}') ++close;
             if (close == n) return fail();
             std::string_view item = format.substr(i + 1, close - i - 1);
-            std::string_view spec;
+            std::string_view formatText;
             if (auto colon = item.find(':'); colon != std::string_view::npos) {
-                spec = item.substr(colon + 1);
+                formatText = item.substr(colon + 1);
                 item = item.substr(0, colon);
             }
             int width = 0;
@@ -222,7 +207,7 @@ void FormatTo(std::string& out, std::string_view format, std::span<const FormatA
             int index = 0;
             if (!ParseCount(item, index) || static_cast<std::size_t>(index) >= args.size()) return fail();
             std::size_t before = out.size();
-            args[static_cast<std::size_t>(index)].AppendTo(out, spec);
+            args[static_cast<std::size_t>(index)].AppendTo(out, formatText);
             std::size_t written = out.size() - before;
             if (static_cast<std::size_t>(width) > written) {
                 std::size_t pad = static_cast<std::size_t>(width) - written;

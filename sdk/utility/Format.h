@@ -100,7 +100,7 @@ public:
     Kind kind() const { return kind_; }
     // Appends the value's text, shaped by a format specifier ("F2", "D3", "X", "N0"; empty for
     // the default form).
-    void AppendTo(std::string& out, std::string_view spec = {}) const;
+    void AppendTo(std::string& out, std::string_view formatText = {}) const;
 
 private:
     Kind kind_ = Kind::Null;

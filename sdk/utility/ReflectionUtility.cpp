@@ -1,7 +1,5 @@
 #include "sdk/utility/ReflectionUtility.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
 
 #include <algorithm>
 #include <map>
@@ -9,19 +7,14 @@
 #include <stdexcept>
 
 #include "sdk/utility/Exceptions.h"
+#include "sdk/utility/Pattern.h"
 
 namespace Lumenor::Utility {
 namespace {
 
-pcre2_code* AssemblyPartsPattern() {
-    static pcre2_code* code = [] {
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        const char* pattern = R"(, ((Culture|PublicKeyToken)=\w*)|(, Version=\d+.\d+.\d+.\d+))";
-        return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, 0, &error, &offset,
-                             nullptr);
-    }();
-    return code;
+const Pattern& AssemblyPartsPattern() {
+    static const Pattern pattern(R"(, ((Culture|PublicKeyToken)=\w*)|(, Version=\d+.\d+.\d+.\d+))");
+    return pattern;
 }
 
 std::string Trim(std::string_view s) {
@@ -50,23 +43,7 @@ const std::map<std::string, const Type*, std::less<>>& FormerNames() {
 }  // namespace
 
 std::string ReflectionUtility::StripAssemblyFullyQualifiedTypeName(std::string_view typeName) {
-    pcre2_code* code = AssemblyPartsPattern();
-    if (!code) return std::string(typeName);
-    std::string out(typeName.size() + 1, '\0');
-    PCRE2_SIZE length = out.size();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int rc = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(typeName.data()), typeName.size(), 0,
-                                  PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH, nullptr,
-                                  nullptr, reinterpret_cast<PCRE2_SPTR>(""), 0,
-                                  reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
-        if (rc >= 0) {
-            out.resize(length);
-            return out;
-        }
-        if (rc != PCRE2_ERROR_NOMEMORY) break;
-        out.assign(length, '\0');
-    }
-    return std::string(typeName);
+    return AssemblyPartsPattern().ReplaceAll(typeName, "");
 }
 
 const Type* ReflectionUtility::GetTypeIncludingFormerNames(std::string_view typeName) {

@@ -1,5 +1,7 @@
 #include "sdk/utility/TextUtility.h"
 
+#include "sdk/utility/Utf8.h"
+
 #include <locale.h>
 #include <wctype.h>
 
@@ -34,23 +36,6 @@ bool Decode(std::string_view s, std::size_t i, char32_t& cp, std::size_t& length
     return true;
 }
 
-void Encode(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 locale_t UnicodeLocale() {
     static locale_t loc = [] {
@@ -94,7 +79,7 @@ std::string Map(std::string_view s, F&& f) {
             out += s[i++];
             continue;
         }
-        Encode(out, f(cp));
+        AppendUtf8(out, f(cp));
         i += n;
     }
     return out;
@@ -243,7 +228,7 @@ std::string TextUtility::ToSentenceCase(std::string_view item, char delimiter, s
             char32_t cp;
             std::size_t n;
             if (Decode(piece, i, cp, n)) {
-                Encode(out, Upper(cp, turkic));
+                AppendUtf8(out, Upper(cp, turkic));
             } else {
                 n = 1;
                 out += piece[i];

@@ -5,6 +5,7 @@ list(APPEND sdk_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FileUtility.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontUtility.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Pattern.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Performance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReflectionUtility.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextUtility.cpp
