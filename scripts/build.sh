@@ -8,7 +8,7 @@ case "$kind" in
   debug)    dir=build/debug;    flags=(-DCMAKE_BUILD_TYPE=Debug) ;;
   sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRASHCAR_SANITIZE=ON -DCRASHCAR_BENCH=OFF) ;;
   fuzz)     dir=build/fuzz;     flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRASHCAR_FUZZ=ON -DCRASHCAR_TESTS=OFF
-                                       -DCRASHCAR_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+                                       -DCRASHCAR_BENCH=OFF -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16) ;;
   *) echo "usage: scripts/build.sh [release|debug|sanitize|fuzz] [targets...]" >&2; exit 2 ;;
 esac
 cd "$root"
