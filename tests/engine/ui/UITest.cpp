@@ -13,7 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UICamera.h"
+#include "engine/platform/Screen.h"
 
 using namespace engine;
 
@@ -47,14 +47,18 @@ ENGINE_COMPONENT(uitest::PointerLog) {}
 
 namespace {
 
+// What the display reports as its size.
+void SetScreen(Vector2 size) { Screen::SetCurrentSize(int(size.x), int(size.y)); }
+
 // An overlay canvas for an 800 x 600 design shown on a screen of the given size.
 struct UIFixture {
     Runtime rt;
     GameObject* canvasGo;
     Canvas* canvas;
     EventSystem* events;
+    ~UIFixture() { SetScreen(Vector2(1280, 720)); }
     explicit UIFixture(Vector2 screen = Vector2(800, 600)) {
-        UICamera::SetScreenSize(screen);
+        SetScreen(screen);
         canvasGo = GameObject::Create("Canvas");
         canvasGo->AddComponent<RectTransform>();
         canvas = canvasGo->AddComponent<Canvas>();
@@ -119,7 +123,7 @@ TEST(RectTransform, HitTestFollowsAnchorsPivotAndCanvasScale) {
         EXPECT_EQ(got, c.expected) << "at " << c.p.x << ", " << c.p.y;
     }
     // Back to the reference size: the corner element follows its anchors.
-    UICamera::SetScreenSize(Vector2(800, 600));
+    SetScreen(Vector2(800, 600));
     EXPECT_EQ(f.HitNames(Vector2(785, 585)), std::vector<std::string>{"Corner"});
     EXPECT_TRUE(f.HitNames(Vector2(1575, 1175)).empty());
     EXPECT_FLOAT_EQ(corner->anchoredPosition().x, -10.f);
