@@ -14,10 +14,6 @@ public:
     // elements; otherwise, with at least one touch, true only when the first touch has just
     // begun over an element. False when there is no event system.
     static bool IsPointerOverInterface();
-
-    // The event system's hit test for a pointer (-1: the mouse; else a finger id). The UI
-    // module sets it once at start-up; null means there is no event system.
-    static inline bool (*pointerOverElementHook)(int pointerId) = nullptr;
 };
 
 // The element at a uniformly random index. The list must not be empty.
