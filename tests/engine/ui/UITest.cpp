@@ -14,6 +14,9 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/GlyphAtlas.h"
+#include "engine/ui/Sprite.h"
 
 using namespace engine;
 
@@ -444,6 +447,67 @@ TEST(Slider, ShowsItsValueAndFollowsTheDrag) {
     slider->SetInteractable(false);
     f.Step(Vector2(200, 300), true, true, false);
     EXPECT_NEAR(slider->value(), 0.75f, 1e-4f);
+}
+
+TEST(Sprite, SceneFileFormsAndTheirErrors) {
+    Runtime rt;
+    std::string error;
+    auto whole = Sprite::FromJson("white", nullptr, error);
+    ASSERT_TRUE(whole) << error;
+    EXPECT_EQ(whole->size(), Vector2(4, 4));
+    auto part =
+        Sprite::FromJson(nlohmann::json::parse(R"({"texture":"white","rect":[2,0,2,4],"border":[1,1,0,1],
+                                                          "pixelsPerUnit":50})"),
+                         nullptr, error);
+    ASSERT_TRUE(part) << error;
+    EXPECT_FLOAT_EQ(part->uvMin().x, 0.5f);
+    EXPECT_FLOAT_EQ(part->uvMax().y, 1.f);
+    EXPECT_FLOAT_EQ(part->pixelsPerUnit(), 50.f);
+    // The same description gives the same sprite (images sharing it draw together).
+    EXPECT_EQ(Sprite::FromJson("white", nullptr, error), whole);
+    const char* bad[][2] = {
+        {R"(42)", "expected a sprite"},
+        {R"({"rect":[0,0,1,1]})", "needs a \"texture\""},
+        {R"({"texture":"white","rect":[0,0,8,8]})", "outside"},
+        {R"({"texture":"white","rect":[0,0,4]})", "\"rect\""},
+        {R"({"texture":"white","border":[3,0,3,0]})", "wider"},
+        {R"({"texture":"white","pixelsPerUnit":0})", "positive"},
+        {R"({"texture":"../secret.png"})", "relative to the content folder"},
+    };
+    for (auto& b : bad) {
+        error.clear();
+        EXPECT_EQ(Sprite::FromJson(nlohmann::json::parse(b[0]), nullptr, error), nullptr) << b[0];
+        EXPECT_NE(error.find(b[1]), std::string::npos) << b[0] << " gave: " << error;
+    }
+}
+
+TEST(GlyphAtlas, PacksGlyphsApartAndGrowsWhenFull) {
+    auto font = Font::Default();
+    if (!font) GTEST_SKIP() << "the UI font is not installed";
+    GlyphAtlas atlas;
+    const unsigned start = atlas.generation();
+    const int startHeight = atlas.height();
+    std::vector<GlyphAtlas::Glyph> placed;
+    for (char32_t c = U'A'; c <= U'Z'; ++c) placed.push_back(atlas.Get(*font, c, 200));
+    EXPECT_GT(atlas.height(), startHeight) << "26 big glyphs do not fit the first page";
+    EXPECT_NE(atlas.generation(), start);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const auto& a = placed[i];
+        EXPECT_GT(a.width, 10);
+        EXPECT_LE(a.x + a.width, atlas.width());
+        EXPECT_LE(a.y + a.height, atlas.height());
+        for (size_t j = 0; j < i; ++j) {
+            const auto& b = placed[j];
+            bool apart = a.x >= b.x + b.width || b.x >= a.x + a.width || a.y >= b.y + b.height ||
+                         b.y >= a.y + a.height;
+            EXPECT_TRUE(apart) << "glyphs " << i << " and " << j << " overlap";
+        }
+    }
+    // Asking again rasterizes nothing new; a space has no bitmap.
+    const size_t count = atlas.glyphCount();
+    EXPECT_EQ(atlas.Get(*font, U'Q', 200).x, placed[U'Q' - U'A'].x);
+    EXPECT_EQ(atlas.glyphCount(), count);
+    EXPECT_EQ(atlas.Get(*font, U' ', 20).width, 0);
 }
 
 }  // namespace
