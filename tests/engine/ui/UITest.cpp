@@ -151,6 +151,21 @@ TEST(RectTransform, KeepsAnchoredPositionAndFollowsTransformMoves) {
     EXPECT_FLOAT_EQ(corners[0].x - corners[3].x, -child->rect().width);
 }
 
+TEST(RectTransform, NewElementSitsAtItsAnchorsUnlessPlacedThroughTheTransform) {
+    UIFixture f;
+    // A button pinned by its bottom edge; its label fills it without an anchored position.
+    auto* button = f.Rect("Button", Vector2(0.5f, 0), Vector2(0.5f, 0), Vector2(0.5f, 0), Vector2(0, 20), Vector2(200, 80));
+    auto* label = GameObject::Create("Label", button)->AddComponent<RectTransform>();
+    label->SetAnchors(Vector2(0, 0), Vector2(1, 1));
+    label->SetSizeDelta(Vector2(0, 0));
+    EXPECT_EQ(label->anchoredPosition(), Vector2(0, 0));
+    EXPECT_FLOAT_EQ(label->localPosition().y, 40.f) << "the middle of the button, not its pivot";
+    // One placed through the plain transform API before its first use keeps that place.
+    auto* moved = GameObject::Create("Moved", button)->AddComponent<RectTransform>();
+    moved->SetLocalPosition(Vector3(5, 7, 0));
+    EXPECT_EQ(moved->anchoredPosition(), Vector2(5, 7 - 40));
+}
+
 TEST(EventSystem, ClickOnDisabledButtonDoesNothing) {
     UIFixture f;
     Image* img = f.Picture("Play", Vector2(0, 0), Vector2(200, 80));
