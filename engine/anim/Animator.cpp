@@ -18,7 +18,15 @@ ENGINE_COMPONENT(Animator) {
     type.Field("speed", &Animator::speed);
     type.Field("updateMode", &Animator::updateMode);
     type.Field("keepAnimatorStateOnDisable", &Animator::keepAnimatorStateOnDisable);
+    // Callable by name from data (button click bindings, messages) with the text argument.
+    type.Method("Play", &Animator::PlayMessage);
+    type.Method("SetTrigger", &Animator::SetTriggerMessage);
+    type.Method("ResetTrigger", &Animator::ResetTriggerMessage);
 }
+
+void Animator::PlayMessage(const std::string& state) { Play(state); }
+void Animator::SetTriggerMessage(const std::string& name) { SetTrigger(name); }
+void Animator::ResetTriggerMessage(const std::string& name) { ResetTrigger(name); }
 
 namespace {
 // Events fired by one animator in one evaluation are capped, so a looping clip with a tiny

@@ -92,6 +92,11 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // The forms data bindings call ("Play", "SetTrigger", "ResetTrigger" with a name).
+    void PlayMessage(const std::string& state);
+    void SetTriggerMessage(const std::string& name);
+    void ResetTriggerMessage(const std::string& name);
+
 private:
     struct Playback {
         int state = -1;

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/FieldCodec.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UISystem.h"
@@ -15,6 +16,8 @@ namespace engine {
 ENGINE_COMPONENT(Canvas) {
     type.Field("renderMode", &Canvas::renderMode);
     type.Field("planeDistance", &Canvas::planeDistance);
+    type.Field("worldCamera", &Canvas::worldCamera);
+    type.Field("faceCamera", &Canvas::faceCamera);
     type.Field("sortingOrder", &Canvas::sortingOrder);
     type.Field("overrideSorting", &Canvas::overrideSorting);
     type.Field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
@@ -72,9 +75,22 @@ Canvas* Canvas::rootCanvas() const {
     return root;
 }
 
-const Camera* Canvas::eventCamera() const { return nullptr; }
+const Camera* Canvas::eventCamera() const {
+    const Canvas* root = rootCanvas();
+    switch (root->renderMode) {
+        case RenderMode::ScreenSpaceOverlay:
+            return nullptr;
+        case RenderMode::ScreenSpaceCamera:
+            return root->worldCamera.get();
+        case RenderMode::WorldSpace:
+            if (Camera* c = root->worldCamera.get()) return c;
+            return Camera::main();
+    }
+    return nullptr;
+}
 
 Rect Canvas::pixelRect() const {
+    if (const Camera* cam = eventCamera()) return cam->pixelRect();
     Vector2 s = UICamera::ScreenSize();
     return Rect(0, 0, s.x, s.y);
 }
@@ -85,17 +101,40 @@ void Canvas::UpdateRoot() {
     if (!rt) return;
     if (renderMode == RenderMode::WorldSpace) {
         rt->ClearDrivenSize();
+        if (faceCamera)
+            if (const Camera* cam = eventCamera()) {
+                Quaternion q = cam->transform()->rotation();
+                if (!(rt->rotation() == q)) rt->SetRotation(q);
+            }
         return;
     }
-    Vector2 screen = UICamera::ScreenSize();
+    const Camera* cam = eventCamera();
+    Rect px = pixelRect();
+    Vector2 screen(std::max(1.f, px.width), std::max(1.f, px.height));
     if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled()) scaleFactor = scaler->ScaleFor(screen);
     if (!(scaleFactor > 0.f)) scaleFactor = 1.f;
-    // An overlay covers the screen: its world units are pixels, its origin the screen centre.
     rt->SetDrivenSize(Vector2(screen.x / scaleFactor, screen.y / scaleFactor));
-    Vector3 pos(screen.x * 0.5f, screen.y * 0.5f, 0.f);
+    Vector3 pos;
+    Quaternion rot = Quaternion::identity();
+    float worldPerPixel = 1.f;
+    if (cam) {
+        // In front of the camera at the plane distance, facing it, as big as its view there.
+        float d = std::max(planeDistance, cam->nearClipPlane + 1e-3f);
+        const Transform* ct = cam->transform();
+        rot = ct->rotation();
+        float viewHeight = cam->orthographic ? 2.f * cam->orthographicSize
+                                             : 2.f * d * std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180.f);
+        worldPerPixel = viewHeight / screen.y;
+        pos = ct->position() + ct->forward() * d;
+    } else {
+        // An overlay covers the screen: its world units are pixels, its origin the screen centre.
+        pos = Vector3(screen.x * 0.5f, screen.y * 0.5f, 0.f);
+    }
     if (!(rt->position() == pos)) rt->SetPosition(pos);
-    if (!(rt->rotation() == Quaternion::identity())) rt->SetRotation(Quaternion::identity());
-    Vector3 scale(scaleFactor, scaleFactor, 1.f);
+    if (!(rt->rotation() == rot)) rt->SetRotation(rot);
+    float k = scaleFactor * worldPerPixel;
+    Vector3 scale(k, k, k);
+    if (!cam) scale.z = 1.f;
     if (!(rt->localScale() == scale)) rt->SetLocalScale(scale);
 }
 

@@ -2,7 +2,9 @@
 // The root of a UI: every UI element below a canvas is laid out, hit-tested and drawn as part
 // of it. Screen-space overlay canvases cover the screen in front of everything (their world
 // units are pixels); screen-space camera canvases sit `planeDistance` in front of their camera
-// and fill its view; world-space canvases are placed like any object (labels over cars).
+// and fill its view; world-space canvases are placed like any object (labels over cars), and
+// with `faceCamera` turn each frame to face the same way as their camera (camera-facing
+// sprites and labels).
 // A CanvasScaler on the canvas sets the scale factor from the screen size; a CanvasGroup
 // fades, disables or makes click-through a whole subtree.
 
@@ -25,6 +27,10 @@ class Canvas : public Behaviour {
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     float planeDistance = 100.f;
+    // The camera of a screen-space camera canvas, and the event camera of a world-space one
+    // (null there: the main camera).
+    Ref<Camera> worldCamera;
+    bool faceCamera = false;
     int sortingOrder = 0;
     // A nested canvas with its own sorting order.
     bool overrideSorting = false;
@@ -35,9 +41,12 @@ public:
     bool isRootCanvas() const;
     Canvas* rootCanvas() const;
     // The camera to use for events and conversions: null for overlays (and for a camera
-    // canvas without a camera, which works as an overlay).
+    // canvas without a camera, which works as an overlay); for world space the world camera
+    // or else the main camera.
     const Camera* eventCamera() const;
-    // Screen pixels covered (the whole screen for screen-space canvases).
+    // Whether the canvas is drawn and hit like an overlay (no camera to go through).
+    bool drawsAsOverlay() const { return eventCamera() == nullptr; }
+    // Screen pixels covered (the whole screen for overlays, the camera's viewport otherwise).
     Rect pixelRect() const;
     RectTransform* rectTransform() const;
 
@@ -50,7 +59,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Positions a screen-space root for the current screen.
+    // Positions a screen-space root for the current screen (and in front of its camera), and
+    // turns a camera-facing world canvas.
     void UpdateRoot();
 
 private:

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/data/FieldCodec.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -56,12 +57,23 @@ void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastRe
     std::vector<Canvas*> roots;
     for (Canvas* c : Canvas::allCanvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-    // Overlays are in front of everything; among canvases the higher sorting order is in
-    // front (equal orders keep the order they were enabled in).
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
-        bool ao = a->eventCamera() == nullptr, bo = b->eventCamera() == nullptr;
-        if (ao != bo) return ao;
-        return a->sortingOrder > b->sortingOrder;
+    // Front to back, the reverse of the drawing order: overlays, then camera canvases, then
+    // world-space ones; inside each, the higher camera depth, the higher sorting order, the
+    // nearer canvas (equal ones keep the order they were enabled in).
+    auto group = [](const Canvas* c) {
+        if (!c->eventCamera()) return 2;
+        return c->renderMode == RenderMode::ScreenSpaceCamera ? 1 : 0;
+    };
+    auto distance = [](const Canvas* c) {
+        const Camera* cam = c->eventCamera();
+        return cam ? (c->transform()->position() - cam->transform()->position()).magnitude() : 0.f;
+    };
+    std::stable_sort(roots.begin(), roots.end(), [&](Canvas* a, Canvas* b) {
+        if (group(a) != group(b)) return group(a) > group(b);
+        const Camera *ca = a->eventCamera(), *cb = b->eventCamera();
+        if (ca && cb && ca->depth != cb->depth) return ca->depth > cb->depth;
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder > b->sortingOrder;
+        return distance(a) < distance(b);
     });
     for (size_t ci = 0; ci < roots.size(); ++ci) {
         Canvas* canvas = roots[ci];
@@ -84,6 +96,7 @@ void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastRe
             if (auto* rt = g->rectTransform();
                 rt && RectTransformUtility::ScreenPointToWorldPointInRectangle(*rt, data.position, cam, world)) {
                 r.worldPosition = world;
+                if (cam) r.distance = (world - cam->transform()->position()).magnitude();
             }
             hits.push_back(r);
         }

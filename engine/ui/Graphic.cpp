@@ -48,10 +48,10 @@ void Graphic::Awake() {
 RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 
 Canvas* Graphic::canvas() const {
-    for (GameObject* o = gameObject(); o; o = o->parentObject()) {
-        for (auto* c : o->GetComponents<Canvas>())
-            if (c->enabled()) return c;
-    }
+    // Walked every frame while drawing: no lists are made.
+    for (GameObject* o = gameObject(); o; o = o->parentObject())
+        for (auto& comp : o->components())
+            if (auto* c = dynamic_cast<Canvas*>(comp.get()); c && c->enabled()) return c;
     return nullptr;
 }
 

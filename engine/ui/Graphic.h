@@ -16,6 +16,7 @@ namespace engine {
 class Camera;
 class Canvas;
 class RectTransform;
+class Texture;
 
 // Components that can refuse a pointer position for the elements below them (masks, groups).
 class ICanvasRaycastFilter {
@@ -61,6 +62,8 @@ public:
 
     // The geometry this graphic draws, in local coordinates.
     virtual void PopulateMesh(UIMesh& mesh) const;
+    // The texture the geometry samples; null: plain white (flat colour).
+    virtual Texture* mainTexture() const { return nullptr; }
 
     void Awake() override;
 

@@ -6,6 +6,8 @@
 
 #include "engine/core/math/Mathf.h"
 #include "engine/data/FieldCodec.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -20,18 +22,27 @@ ENGINE_COMPONENT(Image) {
     type.Field("preserveAspect", &Image::preserveAspect);
     type.Field("fillCenter", &Image::fillCenter);
     type.Field("sprite", &Image::sprite);
-    type.Field("spriteSize", &Image::spriteSize);
-    type.Field("spriteBorder", &Image::spriteBorder);
     type.Field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier);
 }
 
 void Image::SetFillAmount(float v) { fillAmount = Mathf::Clamp01(v); }
 
+Texture* Image::mainTexture() const { return sprite ? sprite->texture().get() : nullptr; }
+
+float Image::pixelsToUnits() const {
+    float ref = 100.f;
+    if (Canvas* c = canvas()) ref = c->referencePixelsPerUnit;
+    float ppu = sprite ? sprite->pixelsPerUnit() : 100.f;
+    float mult = pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1.f;
+    return ref / ppu / mult;
+}
+
 void Image::SetNativeSize() {
     RectTransform* rt = rectTransform();
-    if (!rt || spriteSize.x <= 0 || spriteSize.y <= 0) return;
+    if (!rt || !sprite || sprite->size().x <= 0 || sprite->size().y <= 0) return;
     rt->SetAnchorMax(rt->anchorMin());
-    rt->SetSizeDelta(spriteSize);
+    float k = pixelsToUnits() * std::max(pixelsPerUnitMultiplier, 1e-6f);
+    rt->SetSizeDelta(sprite->size() * k);
 }
 
 namespace {
@@ -61,8 +72,10 @@ Vector2 Exit(Vector2 p, float deg, Vector2 min, Vector2 max) {
 // as a fan of triangles.
 void Sector(Vector2 pivot, float start, float sweep, Vector2 min, Vector2 max, const Color& c, UIMesh& mesh) {
     if (std::fabs(sweep) < 1e-4f) return;
-    std::vector<std::pair<float, Vector2>> pts;  // (offset along the sweep, point)
-    pts.push_back({0.f, Exit(pivot, start, min, max)});
+    // (offset along the sweep, point): the two edges and at most four corners between them.
+    std::pair<float, Vector2> pts[6];
+    size_t n = 0;
+    pts[n++] = {0.f, Exit(pivot, start, min, max)};
     const Vector2 corners[4] = {min, Vector2(min.x, max.y), max, Vector2(max.x, min.y)};
     for (const Vector2& k : corners) {
         Vector2 d = k - pivot;
@@ -72,11 +85,13 @@ void Sector(Vector2 pivot, float start, float sweep, Vector2 min, Vector2 max, c
         float off = sweep > 0 ? ang - start : start - ang;
         off = std::fmod(off, 360.f);
         if (off < 0) off += 360.f;
-        if (off > 1e-3f && off < std::fabs(sweep) - 1e-3f) pts.push_back({off, k});
+        if (off > 1e-3f && off < std::fabs(sweep) - 1e-3f) pts[n++] = {off, k};
     }
-    pts.push_back({std::fabs(sweep), Exit(pivot, start + sweep, min, max)});
-    std::sort(pts.begin(), pts.end(), [](auto& x, auto& y) { return x.first < y.first; });
-    for (size_t i = 0; i + 1 < pts.size(); ++i)
+    pts[n++] = {std::fabs(sweep), Exit(pivot, start + sweep, min, max)};
+    // Insertion sort: at most six points.
+    for (size_t i = 1; i < n; ++i)
+        for (size_t j = i; j > 0 && pts[j].first < pts[j - 1].first; --j) std::swap(pts[j], pts[j - 1]);
+    for (size_t i = 0; i + 1 < n; ++i)
         mesh.AddTriangle(Vert(pivot, min, max, c), Vert(pts[i].second, min, max, c), Vert(pts[i + 1].second, min, max, c));
 }
 
@@ -140,9 +155,11 @@ void Image::FillGeometry(FillMethod method, int origin, float amount, bool clock
 void Image::PopulateMesh(UIMesh& mesh) const {
     RectTransform* rt = rectTransform();
     if (!rt) return;
+    const size_t first = mesh.vertices.size();
     Rect r = rt->rect();
     Vector2 min = r.min(), max = r.max();
     const Color c = DrawColor();
+    const Vector2 spriteSize = sprite ? sprite->size() : Vector2(0, 0);
     if (preserveAspect && spriteSize.x > 0 && spriteSize.y > 0 && (type == Type::Simple || type == Type::Filled)) {
         float spriteAspect = spriteSize.x / spriteSize.y;
         float rectAspect = r.width / std::max(1e-6f, r.height);
@@ -153,22 +170,26 @@ void Image::PopulateMesh(UIMesh& mesh) const {
         min = center - size * 0.5f;
         max = center + size * 0.5f;
     }
-    switch (type) {
+    // Sliced and tiled images without a sprite (or borders) draw as simple ones.
+    Type kind = type;
+    const Vector4 border = sprite ? sprite->border() : Vector4(0, 0, 0, 0);
+    if (kind == Type::Sliced && (border.x + border.y + border.z + border.w <= 0 || spriteSize.x <= 0)) kind = Type::Simple;
+    if (kind == Type::Tiled && spriteSize.x <= 0) kind = Type::Simple;
+    switch (kind) {
         case Type::Filled:
             FillGeometry(fillMethod, fillOrigin, fillAmount, fillClockwise, min, max, c, mesh);
-            return;
+            break;
         case Type::Sliced: {
-            if (spriteSize.x <= 0 || spriteSize.y <= 0) break;
-            // Borders keep their pixel size (one canvas unit per pixel, times the multiplier),
-            // shrunk together when the rectangle is smaller than both borders.
-            float k = pixelsPerUnitMultiplier > 0 ? 1.f / pixelsPerUnitMultiplier : 1.f;
-            Vector4 b(spriteBorder.x * k, spriteBorder.y * k, spriteBorder.z * k, spriteBorder.w * k);
+            // Borders keep their size in sprite pixels (scaled by the sprite's density), shrunk
+            // together when the rectangle is smaller than both borders.
+            float k = pixelsToUnits();
+            Vector4 b(border.x * k, border.y * k, border.z * k, border.w * k);
             float sx = b.x + b.z > r.width ? r.width / (b.x + b.z) : 1.f;
             float sy = b.y + b.w > r.height ? r.height / (b.y + b.w) : 1.f;
             float xs[4] = {min.x, min.x + b.x * sx, max.x - b.z * sx, max.x};
             float ys[4] = {min.y, min.y + b.y * sy, max.y - b.w * sy, max.y};
-            float us[4] = {0, spriteBorder.x / spriteSize.x, 1 - spriteBorder.z / spriteSize.x, 1};
-            float vs[4] = {0, spriteBorder.y / spriteSize.y, 1 - spriteBorder.w / spriteSize.y, 1};
+            float us[4] = {0, border.x / spriteSize.x, 1 - border.z / spriteSize.x, 1};
+            float vs[4] = {0, border.y / spriteSize.y, 1 - border.w / spriteSize.y, 1};
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < 3; ++x) {
                     if (x == 1 && y == 1 && !fillCenter) continue;
@@ -176,13 +197,36 @@ void Image::PopulateMesh(UIMesh& mesh) const {
                     mesh.AddQuad(Vector2(xs[x], ys[y]), Vector2(xs[x + 1], ys[y + 1]), Vector2(us[x], vs[y]),
                                  Vector2(us[x + 1], vs[y + 1]), c);
                 }
-            return;
+            break;
+        }
+        case Type::Tiled: {
+            // The sprite repeats at its own size from the bottom left; the last row and column
+            // are cut. Tiles are quads of their own, so sprites inside a bigger texture tile too.
+            float k = pixelsToUnits();
+            float tw = std::max(spriteSize.x * k, 1e-3f), th = std::max(spriteSize.y * k, 1e-3f);
+            // A very small tile in a big rectangle would make a huge mesh: grow the tile instead.
+            constexpr float kMaxTiles = 64.f;
+            tw = std::max(tw, (max.x - min.x) / kMaxTiles);
+            th = std::max(th, (max.y - min.y) / kMaxTiles);
+            for (float y = min.y; y < max.y - 1e-4f; y += th)
+                for (float x = min.x; x < max.x - 1e-4f; x += tw) {
+                    Vector2 a(x, y), b(std::min(x + tw, max.x), std::min(y + th, max.y));
+                    mesh.AddQuad(a, b, Vector2(0, 0), Vector2((b.x - a.x) / tw, (b.y - a.y) / th), c);
+                }
+            break;
         }
         case Type::Simple:
-        case Type::Tiled:
+            mesh.AddQuad(min, max, Vector2(0, 0), Vector2(1, 1), c);
             break;
     }
-    mesh.AddQuad(min, max, Vector2(0, 0), Vector2(1, 1), c);
+    // Texture coordinates so far are 0..1 over the sprite; map them into its texture region.
+    if (sprite) {
+        Vector2 u0 = sprite->uvMin(), u1 = sprite->uvMax();
+        for (size_t i = first; i < mesh.vertices.size(); ++i) {
+            Vector2& uv = mesh.vertices[i].uv;
+            uv = Vector2(u0.x + uv.x * (u1.x - u0.x), u0.y + uv.y * (u1.y - u0.y));
+        }
+    }
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
-// A picture in a UI rectangle: a flat colour, or a texture region, drawn whole, nine-sliced or
-// filled. Filled images draw a share (`fillAmount`, 0..1) of themselves: horizontally or
+// A picture in a UI rectangle: a flat colour, or a sprite (a texture region), drawn whole,
+// nine-sliced, tiled or filled. Filled images draw a share (`fillAmount`, 0..1) of themselves: horizontally or
 // vertically from an edge, or radially around a corner, an edge's middle or the centre, for
 // progress bars, masks and the power-meter circle.
 
@@ -9,6 +9,7 @@
 
 #include "engine/core/math/Vector4.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Sprite.h"
 
 namespace engine {
 
@@ -29,18 +30,18 @@ public:
     bool fillClockwise = true;
     bool preserveAspect = false;
     bool fillCenter = true;
-    // Path of the picture under the content directory ("textures/bar.png"); empty: flat colour.
-    std::string sprite;
-    // Pixel size of the picture (aspect for preserveAspect) and its nine-slice borders
-    // (left, bottom, right, top) in pixels.
-    Vector2 spriteSize{0.f, 0.f};
-    Vector4 spriteBorder{0.f, 0.f, 0.f, 0.f};
+    // The picture; null: a flat colour.
+    std::shared_ptr<Sprite> sprite;
     float pixelsPerUnitMultiplier = 1.f;
 
     void SetFillAmount(float v);
     void SetNativeSize();
 
+    // Geometry with texture coordinates into the sprite's texture.
     void PopulateMesh(UIMesh& mesh) const override;
+    Texture* mainTexture() const override;
+    // Canvas units per sprite pixel (the sprite's density against the canvas's).
+    float pixelsToUnits() const;
 
     // The filled share of a unit square as polygons, for the fill modes (shared with tests).
     static void FillGeometry(FillMethod method, int origin, float amount, bool clockwise, Vector2 min, Vector2 max,

@@ -72,6 +72,7 @@ void RectTransform::Sync() const {
     auto* self = const_cast<RectTransform*>(this);
     Vector3 local = localPosition();
     Vector2 ref = AnchorReference();
+    if (hasPending_ && pendingIsDefault_ && (local.x != 0.f || local.y != 0.f)) hasPending_ = false;
     if (hasPending_) {
         hasPending_ = false;
         self->SetLocalPosition(Vector3(ref.x + pendingAnchored_.x, ref.y + pendingAnchored_.y, local.z));
@@ -85,7 +86,8 @@ void RectTransform::Sync() const {
 }
 
 Vector2 RectTransform::anchoredPosition() const {
-    if (hasPending_ && !synced_) return pendingAnchored_;
+    if (hasPending_ && !synced_ && !(pendingIsDefault_ && (localPosition().x != 0.f || localPosition().y != 0.f)))
+        return pendingAnchored_;
     Sync();
     Vector3 l = localPosition();
     return {l.x - lastRef_.x, l.y - lastRef_.y};
@@ -104,6 +106,7 @@ void RectTransform::SetAnchoredPosition(Vector2 v) {
 
 void RectTransform::SetAnchoredPositionDeferred(Vector2 v) {
     hasPending_ = true;
+    pendingIsDefault_ = false;
     pendingAnchored_ = v;
     synced_ = false;
 }

@@ -83,7 +83,10 @@ private:
     mutable Vector2 lastRef_;
     mutable Vector2 lastWritten_;
     mutable bool synced_ = false;
-    mutable bool hasPending_ = false;
+    // A new element sits at its anchors (anchored position 0) unless it was placed through the
+    // Transform API before its first sync.
+    mutable bool hasPending_ = true;
+    mutable bool pendingIsDefault_ = true;
     mutable Vector2 pendingAnchored_;
     bool driven_ = false;
     Vector2 drivenSize_;

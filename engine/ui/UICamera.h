@@ -15,10 +15,8 @@ struct UICamera {
     // A ray into the scene under a screen point (pixels from the bottom left).
     static Ray ScreenRay(const Camera* camera, Vector2 screenPoint);
     static Vector2 WorldToScreen(const Camera* camera, const Vector3& world);
-    // The screen size in pixels.
+    // The screen size in pixels (engine::Screen).
     static Vector2 ScreenSize();
-    // Stand-in screen size used until a display reports one (tests set it).
-    static void SetScreenSize(Vector2 size);
 };
 
 }  // namespace engine

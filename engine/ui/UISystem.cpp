@@ -1,36 +1,53 @@
 #include "engine/ui/UISystem.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/anim/AnimatedProperty.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputScript.h"
+#include "engine/ui/UICamera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIRenderer.h"
 
 namespace engine {
 
 namespace {
 
+// Calls `f` on each component of type T (no list is made: layout runs every frame).
+template <class T, class F>
+void EachComponent(GameObject* go, F&& f) {
+    for (auto& c : go->components())
+        if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
+}
+
 void Fitters(GameObject* go) {
     if (!go->activeInHierarchy()) return;
     for (auto& child : go->childObjects()) Fitters(child.get());
-    for (auto* f : go->GetComponents<ContentSizeFitter>())
-        if (f->enabled()) f->Fit();
+    EachComponent<ContentSizeFitter>(go, [](ContentSizeFitter& f) {
+        if (f.enabled()) f.Fit();
+    });
 }
 
 void Arrange(GameObject* go) {
     if (auto* rt = dynamic_cast<RectTransform*>(go->transform())) rt->Sync();
     if (!go->activeInHierarchy()) return;
-    for (auto* g : go->GetComponents<LayoutGroup>())
-        if (g->enabled()) g->Arrange();
+    EachComponent<LayoutGroup>(go, [](LayoutGroup& g) {
+        if (g.enabled()) g.Arrange();
+    });
     for (auto& child : go->childObjects()) Arrange(child.get());
 }
 
 void Tints(GameObject* go, float unscaled, float scaled) {
     if (!go->activeInHierarchy()) return;
-    for (auto* g : go->GetComponents<Graphic>()) g->UpdateTint(unscaled, scaled);
+    EachComponent<Graphic>(go, [&](Graphic& g) { g.UpdateTint(unscaled, scaled); });
     for (auto& child : go->childObjects()) Tints(child.get(), unscaled, scaled);
 }
 
@@ -139,7 +156,45 @@ const bool kRegistered = [] {
     return true;
 }();
 
+// The active UI element called `name` (front-most canvas first), as a screen point.
+GameObject* FindUIObject(GameObject* go, const std::string& name) {
+    if (!go->activeInHierarchy()) return nullptr;
+    if (go->name() == name && dynamic_cast<RectTransform*>(go->transform())) return go;
+    for (auto& child : go->childObjects())
+        if (GameObject* found = FindUIObject(child.get(), name)) return found;
+    return nullptr;
+}
+
+std::optional<Vector2> UITargetCentre(const std::string& name) {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : Canvas::allCanvases())
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    // Overlays are in front; then the higher sorting order.
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
+        if (a->drawsAsOverlay() != b->drawsAsOverlay()) return a->drawsAsOverlay();
+        return a->sortingOrder > b->sortingOrder;
+    });
+    for (Canvas* c : roots) {
+        GameObject* go = FindUIObject(c->gameObject(), name);
+        if (!go) continue;
+        auto* rt = static_cast<RectTransform*>(go->transform());
+        rt->Sync();
+        Vector2 centre = rt->rect().center();
+        return UICamera::WorldToScreen(c->eventCamera(), rt->TransformPoint(Vector3(centre.x, centre.y, 0)));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+UISystem::UISystem() : renderer_(std::make_unique<UIRenderer>()) {
+    // Scripted input can aim at UI elements by name ({"do":"tap","target":"PlayButton"}).
+    InputScript::SetTargetResolver([](const std::string& name) -> std::optional<Vector2> {
+        Canvas::ForceUpdateCanvases();
+        return UITargetCentre(name);
+    });
+}
+UISystem::~UISystem() = default;
 
 void UISystem::LayoutTree(GameObject* root) {
     Fitters(root);
@@ -148,8 +203,8 @@ void UISystem::LayoutTree(GameObject* root) {
 
 void UISystem::Layout() {
     (void)kRegistered;
-    auto canvases = Canvas::allCanvases();
-    for (Canvas* c : canvases) {
+    // Layout never enables or disables canvases, so the list is stable here.
+    for (Canvas* c : Canvas::allCanvases()) {
         if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
         c->UpdateRoot();
         LayoutTree(c->gameObject());
@@ -161,6 +216,7 @@ void UISystem::OnRender() {
     float unscaled = Time::unscaledDeltaTime(), scaled = Time::deltaTime();
     for (Canvas* c : Canvas::allCanvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) Tints(c->gameObject(), unscaled, scaled);
+    renderer_->Draw();
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/data/FieldCodec.h"
+#include "engine/ui/Text.h"
 
 ENGINE_COMPONENT(FXManager) {
     type.Field("floatingTextTemplate", &FXManager::floatingTextTemplate);
@@ -20,7 +21,7 @@ void FXManager::OnDestroy() {
 engine::GameObject* FXManager::MakeFloatingText(const engine::Vector3& position, const std::string& text) {
     if (!instance || !instance->floatingTextTemplate) return nullptr;
     engine::GameObject* copy = engine::Object::Instantiate(instance->floatingTextTemplate.get());
-    if (setLabelTextHook) setLabelTextHook(copy, text);
+    if (auto* label = copy->GetComponentInChildren<engine::Text>(true)) label->SetText(text);
     copy->transform()->SetPosition(position);
     engine::Trace::Write("floating_text", {{"text", text}});
     return copy;

@@ -1,11 +1,8 @@
 #pragma once
 // Floating texts in the world ("+$120" over a car): a copy of the designer's template, placed at
-// a world position, with its first text label set. The template's own behaviour (rising,
-// fading, removal) is designer data.
-//
-// Text labels belong to the UI module: until it sets `setLabelTextHook` (once at start-up), the
-// copy is placed but keeps the template's text. Every floating text made is written to the
-// trace as a "floating_text" line {"text": text}.
+// a world position, with its first text label (a UI Text, usually on a world-space canvas) set.
+// The template's own behaviour (rising, fading, removal) is designer data. Every floating text
+// made is written to the trace as a "floating_text" line {"text": text}.
 
 #include <string>
 
@@ -25,9 +22,6 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-
-    // Sets the first text label under `root`; false when there is none.
-    static inline bool (*setLabelTextHook)(engine::GameObject* root, const std::string& text) = nullptr;
 
 private:
     static inline engine::ClassState resetStatics{[] { instance = nullptr; }};

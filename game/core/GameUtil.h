@@ -16,10 +16,6 @@ public:
     // begun over an element. False when there is no event system.
     static bool IsPointerOverInterface();
 
-    // The event system's hit test for a pointer (-1: the mouse; else a finger id). The UI
-    // module sets it once at start-up; null means there is no event system.
-    static inline bool (*pointerOverElementHook)(int pointerId) = nullptr;
-
     // An empty list has no element to pick: callers never pass one, and one that does gets
     // std::out_of_range (logged by the hook that called it) instead of a read outside the list.
     static void RequireItems(bool empty, const char* operation) {

@@ -11,6 +11,7 @@ ENGINE_COMPONENT(AnimCallbacks) {
 }
 
 void AnimCallbacks::Awake() {
+    anim = GetComponent<engine::Animator>();
     if (!referenceObject) referenceObject = gameObject();
 }
 

@@ -2,9 +2,8 @@
 // Methods that animation clips call by name on their object (animation events): deactivate,
 // activate or destroy the reference object, which is the component's own object unless the
 // designer set another.
-//
-// The animation controller field comes with the animation module.
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -12,6 +11,8 @@
 class AnimCallbacks : public engine::Behaviour {
 public:
     engine::Ref<engine::GameObject> referenceObject;
+    // The object's animation controller (found when created).
+    engine::Ref<engine::Animator> anim;
 
     void DisableObject();
     void EnableObject();

@@ -28,6 +28,7 @@ ENGINE_STRUCT(AA::Layer) {
 }
 
 ENGINE_COMPONENT(AutomaticAnimation) {
+    type.Field("controller", &AutomaticAnimation::controller);
     type.Field("baseLayer", &AutomaticAnimation::baseLayer);
     type.Field("layers", &AutomaticAnimation::layers);
     type.Field("showBaseLayer", &AutomaticAnimation::showBaseLayer);

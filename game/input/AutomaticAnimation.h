@@ -1,12 +1,12 @@
 #pragma once
 // Designer-side description of the show, hide and idle animations of UI elements. The running
 // game only carries it as data: turning it into animation clips is a design-tool matter.
-//
-// The described animation controller joins as a field with the animation module.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -48,6 +48,8 @@ public:
         bool foldedOut = false;
     };
 
+    // The animation controller this describes.
+    std::shared_ptr<const engine::AnimatorController> controller;
     Layer baseLayer = MakeBaseLayer();
     std::vector<Layer> layers;
     bool showBaseLayer = true;

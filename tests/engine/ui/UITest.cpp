@@ -13,7 +13,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UICamera.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/GlyphAtlas.h"
+#include "engine/ui/Sprite.h"
 
 using namespace engine;
 
@@ -47,14 +50,18 @@ ENGINE_COMPONENT(uitest::PointerLog) {}
 
 namespace {
 
+// What the display reports as its size.
+void SetScreen(Vector2 size) { Screen::SetCurrentSize(int(size.x), int(size.y)); }
+
 // An overlay canvas for an 800 x 600 design shown on a screen of the given size.
 struct UIFixture {
     Runtime rt;
     GameObject* canvasGo;
     Canvas* canvas;
     EventSystem* events;
+    ~UIFixture() { SetScreen(Vector2(1280, 720)); }
     explicit UIFixture(Vector2 screen = Vector2(800, 600)) {
-        UICamera::SetScreenSize(screen);
+        SetScreen(screen);
         canvasGo = GameObject::Create("Canvas");
         canvasGo->AddComponent<RectTransform>();
         canvas = canvasGo->AddComponent<Canvas>();
@@ -119,7 +126,7 @@ TEST(RectTransform, HitTestFollowsAnchorsPivotAndCanvasScale) {
         EXPECT_EQ(got, c.expected) << "at " << c.p.x << ", " << c.p.y;
     }
     // Back to the reference size: the corner element follows its anchors.
-    UICamera::SetScreenSize(Vector2(800, 600));
+    SetScreen(Vector2(800, 600));
     EXPECT_EQ(f.HitNames(Vector2(785, 585)), std::vector<std::string>{"Corner"});
     EXPECT_TRUE(f.HitNames(Vector2(1575, 1175)).empty());
     EXPECT_FLOAT_EQ(corner->anchoredPosition().x, -10.f);
@@ -142,6 +149,21 @@ TEST(RectTransform, KeepsAnchoredPositionAndFollowsTransformMoves) {
     EXPECT_FLOAT_EQ(child->offsetMin().y, 10.f);
     auto corners = child->GetWorldCorners();
     EXPECT_FLOAT_EQ(corners[0].x - corners[3].x, -child->rect().width);
+}
+
+TEST(RectTransform, NewElementSitsAtItsAnchorsUnlessPlacedThroughTheTransform) {
+    UIFixture f;
+    // A button pinned by its bottom edge; its label fills it without an anchored position.
+    auto* button = f.Rect("Button", Vector2(0.5f, 0), Vector2(0.5f, 0), Vector2(0.5f, 0), Vector2(0, 20), Vector2(200, 80));
+    auto* label = GameObject::Create("Label", button)->AddComponent<RectTransform>();
+    label->SetAnchors(Vector2(0, 0), Vector2(1, 1));
+    label->SetSizeDelta(Vector2(0, 0));
+    EXPECT_EQ(label->anchoredPosition(), Vector2(0, 0));
+    EXPECT_FLOAT_EQ(label->localPosition().y, 40.f) << "the middle of the button, not its pivot";
+    // One placed through the plain transform API before its first use keeps that place.
+    auto* moved = GameObject::Create("Moved", button)->AddComponent<RectTransform>();
+    moved->SetLocalPosition(Vector3(5, 7, 0));
+    EXPECT_EQ(moved->anchoredPosition(), Vector2(5, 7 - 40));
 }
 
 TEST(EventSystem, ClickOnDisabledButtonDoesNothing) {
@@ -440,6 +462,67 @@ TEST(Slider, ShowsItsValueAndFollowsTheDrag) {
     slider->SetInteractable(false);
     f.Step(Vector2(200, 300), true, true, false);
     EXPECT_NEAR(slider->value(), 0.75f, 1e-4f);
+}
+
+TEST(Sprite, SceneFileFormsAndTheirErrors) {
+    Runtime rt;
+    std::string error;
+    auto whole = Sprite::FromJson("white", nullptr, error);
+    ASSERT_TRUE(whole) << error;
+    EXPECT_EQ(whole->size(), Vector2(4, 4));
+    auto part =
+        Sprite::FromJson(nlohmann::json::parse(R"({"texture":"white","rect":[2,0,2,4],"border":[1,1,0,1],
+                                                          "pixelsPerUnit":50})"),
+                         nullptr, error);
+    ASSERT_TRUE(part) << error;
+    EXPECT_FLOAT_EQ(part->uvMin().x, 0.5f);
+    EXPECT_FLOAT_EQ(part->uvMax().y, 1.f);
+    EXPECT_FLOAT_EQ(part->pixelsPerUnit(), 50.f);
+    // The same description gives the same sprite (images sharing it draw together).
+    EXPECT_EQ(Sprite::FromJson("white", nullptr, error), whole);
+    const char* bad[][2] = {
+        {R"(42)", "expected a sprite"},
+        {R"({"rect":[0,0,1,1]})", "needs a \"texture\""},
+        {R"({"texture":"white","rect":[0,0,8,8]})", "outside"},
+        {R"({"texture":"white","rect":[0,0,4]})", "\"rect\""},
+        {R"({"texture":"white","border":[3,0,3,0]})", "wider"},
+        {R"({"texture":"white","pixelsPerUnit":0})", "positive"},
+        {R"({"texture":"../secret.png"})", "relative to the content folder"},
+    };
+    for (auto& b : bad) {
+        error.clear();
+        EXPECT_EQ(Sprite::FromJson(nlohmann::json::parse(b[0]), nullptr, error), nullptr) << b[0];
+        EXPECT_NE(error.find(b[1]), std::string::npos) << b[0] << " gave: " << error;
+    }
+}
+
+TEST(GlyphAtlas, PacksGlyphsApartAndGrowsWhenFull) {
+    auto font = Font::Default();
+    if (!font) GTEST_SKIP() << "the UI font is not installed";
+    GlyphAtlas atlas;
+    const unsigned start = atlas.generation();
+    const int startHeight = atlas.height();
+    std::vector<GlyphAtlas::Glyph> placed;
+    for (char32_t c = U'A'; c <= U'Z'; ++c) placed.push_back(atlas.Get(*font, c, 200));
+    EXPECT_GT(atlas.height(), startHeight) << "26 big glyphs do not fit the first page";
+    EXPECT_NE(atlas.generation(), start);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const auto& a = placed[i];
+        EXPECT_GT(a.width, 10);
+        EXPECT_LE(a.x + a.width, atlas.width());
+        EXPECT_LE(a.y + a.height, atlas.height());
+        for (size_t j = 0; j < i; ++j) {
+            const auto& b = placed[j];
+            bool apart = a.x >= b.x + b.width || b.x >= a.x + a.width || a.y >= b.y + b.height ||
+                         b.y >= a.y + a.height;
+            EXPECT_TRUE(apart) << "glyphs " << i << " and " << j << " overlap";
+        }
+    }
+    // Asking again rasterizes nothing new; a space has no bitmap.
+    const size_t count = atlas.glyphCount();
+    EXPECT_EQ(atlas.Get(*font, U'Q', 200).x, placed[U'Q' - U'A'].x);
+    EXPECT_EQ(atlas.glyphCount(), count);
+    EXPECT_EQ(atlas.Get(*font, U' ', 20).width, 0);
 }
 
 }  // namespace

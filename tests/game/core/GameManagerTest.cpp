@@ -13,6 +13,11 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/core/FXManager.h"
 #include "game/core/GameEvents.h"
 #include "game/core/GameManager.h"
@@ -140,58 +145,67 @@ TEST(ListOperations, FollowTheSharedGenerator) {
     EXPECT_TRUE(none.empty());
 }
 
-bool g_overMouse = false, g_overFinger = false;
-bool OverElement(int pointerId) {
-    return pointerId < 0 ? g_overMouse : g_overFinger;
+// An overlay canvas with one element covering the bottom-left 100 x 100 pixels.
+void MakeInterface() {
+    auto* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<engine::RectTransform>();
+    canvas->AddComponent<engine::Canvas>();
+    auto* button = GameObject::Create("Button", canvas->transform());
+    auto* rect = button->AddComponent<engine::RectTransform>();
+    rect->SetAnchors({0, 0}, {0, 0});
+    rect->SetPivot({0, 0});
+    rect->SetSizeDelta({100, 100});
+    rect->SetAnchoredPosition({0, 0});
+    button->AddComponent<engine::Image>();
 }
 
 TEST(PointerOverInterface, EventSystemMouseAndFirstTouch) {
     engine::Runtime rt;
-    GameUtil::pointerOverElementHook = nullptr;
-    g_overMouse = g_overFinger = true;
+    MakeInterface();
+    engine::Input::QueueEvent({engine::PointerEvent::Kind::Move, {10, 10}, {}, -1});
+    rt.Frame();
     EXPECT_FALSE(GameUtil::IsPointerOverInterface());  // no event system
 
-    GameUtil::pointerOverElementHook = &OverElement;
+    GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
     EXPECT_TRUE(GameUtil::IsPointerOverInterface());
-    g_overMouse = false;
-    EXPECT_FALSE(GameUtil::IsPointerOverInterface());  // no touch
-
-    engine::Input::QueueEvent({engine::PointerEvent::Kind::Down, {10, 10}, {}, 3});
+    engine::Input::QueueEvent({engine::PointerEvent::Kind::Move, {300, 300}, {}, -1});
     rt.Frame();
-    EXPECT_TRUE(GameUtil::IsPointerOverInterface());  // just began over an element
-    g_overFinger = false;
-    EXPECT_FALSE(GameUtil::IsPointerOverInterface());
-    g_overFinger = true;
-    rt.Frame();  // held: no longer just begun
-    EXPECT_FALSE(GameUtil::IsPointerOverInterface());
-    GameUtil::pointerOverElementHook = nullptr;
+    EXPECT_FALSE(GameUtil::IsPointerOverInterface());  // beside the element, no touch
+
+    // A finger put down over the element counts in the frame it begins.
+    engine::Input::QueueEvent({engine::PointerEvent::Kind::Down, {20, 20}, {}, 3});
+    rt.Frame();
+    EXPECT_TRUE(GameUtil::IsPointerOverInterface());
+    engine::Input::QueueEvent({engine::PointerEvent::Kind::Up, {20, 20}, {}, 3});
+    rt.Frame();
+    engine::Input::QueueEvent({engine::PointerEvent::Kind::Down, {300, 20}, {}, 4});
+    rt.Frame();
+    EXPECT_FALSE(GameUtil::IsPointerOverInterface());  // a new finger beside it
 }
 
-bool g_labelSet = false;
-bool SetLabel(GameObject* root, const std::string& text) {
-    root->SetName(root->name() + ":" + text);
-    g_labelSet = true;
-    return true;
-}
-
-TEST(FloatingText, CopyOfTheTemplateAtThePosition) {
+TEST(FloatingText, CopyOfTheTemplateAtThePositionWithItsLabelSet) {
     engine::Runtime rt;
     EXPECT_EQ(FXManager::MakeFloatingText({1, 2, 3}, "+$5"), nullptr);  // no manager
     auto* fx = GameObject::Create("FX")->AddComponent<FXManager>();
     EXPECT_EQ(FXManager::MakeFloatingText({1, 2, 3}, "+$5"), nullptr);  // no template
     auto* tmpl = GameObject::Create("Floating");
     fx->floatingTextTemplate = tmpl;
-    FXManager::setLabelTextHook = &SetLabel;
     engine::Trace::StartCapture();
+    // A template without a label is placed all the same.
+    GameObject* bare = FXManager::MakeFloatingText({1, 2, 3}, "+$1");
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->transform()->position(), engine::Vector3(1, 2, 3));
+
+    auto* label = GameObject::Create("Label", tmpl->transform())->AddComponent<engine::Text>();
+    label->text = "template";
     GameObject* copy = FXManager::MakeFloatingText({1, 2, 3}, "+$5");
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, tmpl);
-    EXPECT_TRUE(g_labelSet);
-    EXPECT_EQ(copy->name(), "Floating(Clone):+$5");
+    EXPECT_EQ(copy->GetComponentInChildren<engine::Text>()->text, "+$5");
+    EXPECT_EQ(label->text, "template");
     EXPECT_EQ(copy->transform()->position(), engine::Vector3(1, 2, 3));
-    ASSERT_EQ(Lines("floating_text").size(), 1u);
-    EXPECT_EQ(Lines("floating_text")[0]["text"], "+$5");
-    FXManager::setLabelTextHook = nullptr;
+    ASSERT_EQ(Lines("floating_text").size(), 2u);
+    EXPECT_EQ(Lines("floating_text")[1]["text"], "+$5");
     engine::Trace::StopCapture();
 }
 

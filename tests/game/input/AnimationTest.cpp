@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -165,8 +166,10 @@ TEST(SimpleTransformReset, PutsDetachedPartsBackUnderTheirParent) {
 TEST(AnimCallbacks, ActOnTheReferenceObjectByName) {
     engine::Runtime rt;
     auto* own = GameObject::Create("own");
+    auto* animator = own->AddComponent<engine::Animator>();
     auto* cb = own->AddComponent<AnimCallbacks>();
     EXPECT_EQ(cb->referenceObject.get(), own);
+    EXPECT_EQ(cb->anim.get(), animator);
     auto* other = GameObject::Create("other");
     cb->referenceObject = other;
     own->SendMessage("DisableObject");
@@ -195,9 +198,15 @@ TEST(AutomaticAnimation, DefaultsAndCopies) {
     layer.layerType = AutomaticAnimation::LayerType::IDLE_ANIMATION;
     layer.elements.push_back({button, AutomaticAnimation::AnimType::ROTATE, 0.5f, true});
     aa->layers.push_back(layer);
+    std::string error;
+    aa->controller = engine::AnimatorController::FromJson(
+        nlohmann::json::parse(R"({"layers": [{"name": "Base Layer", "states": [{"name": "Idle"}]}]})"), "panel",
+        error);
+    ASSERT_TRUE(aa->controller) << error;
 
     GameObject* copy = engine::Object::Instantiate(go);
     auto* copied = copy->GetComponent<AutomaticAnimation>();
+    EXPECT_EQ(copied->controller, aa->controller);
     ASSERT_EQ(copied->layers.size(), 1u);
     EXPECT_EQ(copied->layers[0].name, "Extra");
     ASSERT_EQ(copied->layers[0].elements.size(), 1u);
