@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -12,7 +13,9 @@ void Behaviour::SetEnabled(bool enabled) {
     GameObject* go = gameObject();
     if (!go || !go->activeInHierarchy() || !Runtime::Exists()) return;
     if (enabled) {
-        Runtime::Current().OnBehaviourEnabled(this);
+        // Through activation, so that a behaviour of an object whose activation is still under
+        // way gets its Awake before this OnEnable.
+        Runtime::Current().ActivateComponent(this);
     } else {
         Runtime::Current().OnBehaviourDisabled(this);
     }
@@ -28,17 +31,7 @@ Coroutine Behaviour::StartCoroutine(Routine routine) {
         Debug::LogError("Coroutine couldn't be started because the game object '" + name() + "' is inactive!");
         return {};
     }
-    if (routine.state_->error) {
-        try {
-            std::rethrow_exception(routine.state_->error);
-        } catch (const std::exception& e) {
-            Debug::LogError(std::string("routine of '") + name() + "' failed: " + e.what());
-        } catch (...) {
-            Debug::LogError(std::string("routine of '") + name() + "' failed");
-        }
-        return {};
-    }
-    if (routine.state_->finished) return {};
+    if (routine.state_->started || routine.state_->finished) return {};
     return Runtime::Current().AdoptRoutine(this, std::move(routine.state_));
 }
 
@@ -51,8 +44,10 @@ void Behaviour::StopAllCoroutines() {
 }
 
 namespace {
-Routine InvokeLater(Behaviour* self, std::string method, float delay) {
-    co_await WaitForSeconds(delay);
+Routine InvokeLater(Behaviour* self, std::string method, double due) {
+    // Due `delay` game seconds after the request (a routine's WaitForSeconds would count from
+    // the end of the frame instead).
+    co_await WaitUntil([due] { return Time::timeAsDouble() >= due - 1e-9; });
     const MethodInfo* m = self->type().FindMethod(method);
     if (m) m->invoke(*self, {});
 }
@@ -65,7 +60,7 @@ void Behaviour::Invoke(std::string_view method, float delay) {
         return;
     }
     std::erase_if(invokes_, [](const Coroutine& c) { return !c.isRunning(); });
-    invokes_.push_back(StartCoroutine(InvokeLater(this, std::string(method), delay)));
+    invokes_.push_back(StartCoroutine(InvokeLater(this, std::string(method), Time::timeAsDouble() + delay)));
 }
 
 void Behaviour::CancelInvoke() {

@@ -148,8 +148,10 @@ Component* GameObject::AddComponent(const TypeInfo& type, std::unique_ptr<Compon
     } else {
         components_.push_back(std::move(component));
     }
+    // Its Awake may have destroyed it: hand back null then, never a freed component.
+    Ref<Component> ref(c);
     if (activeInHierarchy_) Runtime::Current().ActivateComponent(c);
-    return c;
+    return ref.get();
 }
 
 int GameObject::SendToComponents(std::string_view method, const MessageArg& arg) {

@@ -17,29 +17,45 @@ struct CloneJob {
     std::vector<std::pair<const Component*, Component*>> components;
 };
 
-GameObject* CloneTree(const GameObject* src, Transform* parent, Scene* scene, CloneJob& job, bool isRoot) {
-    GameObject* dst = GameObject::CreateUnactivated(isRoot ? src->name() + "(Clone)" : src->name(), parent, scene);
-    job.map[src] = dst;
-    const auto& comps = src->components();
-    for (size_t i = 0; i < comps.size(); ++i) {
-        const Component* c = comps[i].get();
-        if (i == 0 && &c->type() == &TypeInfo::Of<Transform>()) {
-            job.map[c] = dst->transform();
-            job.components.emplace_back(c, dst->transform());
-            continue;
+// The source hierarchy in pre-order, taken before anything is made: the copy may be placed
+// inside the original (under itself or a descendant) without being copied again.
+void CollectTree(const GameObject* src, std::vector<const GameObject*>& out) {
+    out.push_back(src);
+    for (auto& child : src->childObjects()) CollectTree(child.get(), out);
+}
+
+GameObject* CloneTree(const GameObject* original, Transform* parent, Scene* scene, CloneJob& job) {
+    std::vector<const GameObject*> sources;
+    CollectTree(original, sources);
+    GameObject* root = nullptr;
+    for (const GameObject* src : sources) {
+        const bool isRoot = src == original;
+        Transform* under =
+            isRoot ? parent : static_cast<GameObject*>(job.map.at(src->parentObject()))->transform();
+        GameObject* dst =
+            GameObject::CreateUnactivated(isRoot ? src->name() + "(Clone)" : src->name(), under, scene);
+        if (isRoot) root = dst;
+        job.map[src] = dst;
+        const auto& comps = src->components();
+        for (size_t i = 0; i < comps.size(); ++i) {
+            const Component* c = comps[i].get();
+            if (i == 0 && &c->type() == &TypeInfo::Of<Transform>()) {
+                job.map[c] = dst->transform();
+                job.components.emplace_back(c, dst->transform());
+                continue;
+            }
+            auto made = c->type().Create();
+            if (!made) {
+                Debug::LogWarning("Instantiate: component '" + c->type().name() + "' of '" + src->name() +
+                                  "' cannot be copied and was left out");
+                continue;
+            }
+            Component* copy = dst->AddComponent(c->type(), std::move(made));
+            job.map[c] = copy;
+            job.components.emplace_back(c, copy);
         }
-        auto made = c->type().Create();
-        if (!made) {
-            Debug::LogWarning("Instantiate: component '" + c->type().name() + "' of '" + src->name() +
-                              "' cannot be copied and was left out");
-            continue;
-        }
-        Component* copy = dst->AddComponent(c->type(), std::move(made));
-        job.map[c] = copy;
-        job.components.emplace_back(c, copy);
     }
-    for (auto& child : src->childObjects()) CloneTree(child.get(), dst->transform(), scene, job, false);
-    return dst;
+    return root;
 }
 }  // namespace
 
@@ -56,7 +72,7 @@ public:
         Scene* scene = parent ? parent->gameObject()->scene() : SceneManager::GetActiveScene();
         if (!scene) scene = SceneManager::CreateScene("Untitled");
         CloneJob job;
-        GameObject* root = CloneTree(original, parent, scene, job, true);
+        GameObject* root = CloneTree(original, parent, scene, job);
         for (auto& [s, d] : job.components) {
             for (const FieldInfo& f : s->type().fields()) f.copy(static_cast<const void*>(s), static_cast<void*>(d), job.map);
         }
@@ -86,8 +102,12 @@ public:
         } else if (!parent || worldPositionStays) {
             rt0->SetPositionAndRotation(original->transform()->position(), original->transform()->rotation());
         }
+        // Awake may destroy the copy (or the wanted component): hand back null then.
+        Ref<GameObject> alive(root);
+        Ref<Component> wantedAlive(wantedCopy ? *wantedCopy : nullptr);
         rt.ActivateHierarchy(root);
-        return root;
+        if (wantedCopy) *wantedCopy = wantedAlive.get();
+        return alive.get();
     }
 };
 

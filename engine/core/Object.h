@@ -71,6 +71,7 @@ private:
     std::shared_ptr<detail::Anchor> anchor_;
     int instanceId_;
     bool destroyRequested_ = false;
+    bool destroying_ = false;  // its destruction is under way (hooks of it are running)
 
 protected:
     // Called by the owner right before the memory goes: handles read empty from here on.

@@ -41,6 +41,8 @@ struct RoutineState {
     RoutineState* child = nullptr;    // Child: the routine this one waits for
     std::exception_ptr error;
     Ref<Behaviour> owner;
+    bool started = false;
+    bool secondsFromNextFrame = false;  // Seconds: `until` still holds the length of the wait
     bool finished = false;
     bool stopRequested = false;
     bool busy = false;  // being resumed: destruction waits until it suspends
@@ -50,6 +52,9 @@ struct RoutineState {
 };
 // Records the wait of the routine that is suspending.
 void SetWait(RoutineState& s, WaitKind kind, double amount);
+// Runs the body of a routine that has not run yet up to its first wait (or its end); what it
+// throws is logged and ends it.
+void StartRoutineBody(RoutineState& s);
 }  // namespace detail
 
 // The return type of routine functions.
@@ -65,8 +70,9 @@ public:
             state = owned.get();
             return Routine(std::move(owned));
         }
-        // The body runs at once, up to its first wait, like starting a routine does.
-        std::suspend_never initial_suspend() noexcept { return {}; }
+        // The body waits to be started (StartCoroutine, or being waited on by another routine):
+        // a routine that is made but never started, or refused, never runs.
+        std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept {
             state->finished = true;
             return {};
@@ -81,13 +87,17 @@ public:
 
     bool finished() const { return !state_ || state_->finished; }
 
-    // Waiting on a routine runs it as part of this one and resumes when it has ended.
+    // Waiting on a routine runs it as part of this one and resumes when it has ended; one
+    // that ends without waiting lets this one go on at once.
     bool await_ready() const noexcept { return finished(); }
     template <class P>
-    void await_suspend(std::coroutine_handle<P> h) {
+    bool await_suspend(std::coroutine_handle<P> h) {
+        detail::StartRoutineBody(*state_);
+        if (state_->finished) return false;
         auto& self = *h.promise().state;
         detail::SetWait(self, detail::WaitKind::Child, 0);
         self.child = state_.get();
+        return true;
     }
     void await_resume() const noexcept {}
 
@@ -129,7 +139,8 @@ struct SimpleWait {
 
 // Resumes after Update of the next frame.
 struct NextFrame : detail::SimpleWait<detail::WaitKind::Frame> {};
-// Resumes on the first frame on which `seconds` of game time have passed since this frame.
+// Resumes on the first frame on which `seconds` of game time have passed since the end of this
+// frame (the game time of the next frame).
 struct WaitForSeconds : detail::SimpleWait<detail::WaitKind::Seconds> {
     explicit WaitForSeconds(double seconds) { amount = seconds; }
 };

@@ -31,11 +31,40 @@ void SetWait(RoutineState& s, WaitKind kind, double amount) {
     s.waitFrame = t.frameCount;
     s.predicate = nullptr;
     s.child = nullptr;
+    s.secondsFromNextFrame = false;
     switch (kind) {
-        case WaitKind::Seconds: s.until = (t.inFixedStep ? t.fixedTime : t.time) + amount; break;
+        case WaitKind::Seconds:
+            // Counted from the end of this frame: the next frame's time is added once known.
+            s.until = amount;
+            s.secondsFromNextFrame = true;
+            break;
         case WaitKind::Realtime: s.until = t.realtime + amount; break;
         default: s.until = 0; break;
     }
+}
+
+namespace {
+void LogRoutineError(RoutineState& s) {
+    if (!s.error) return;
+    try {
+        std::rethrow_exception(s.error);
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("routine failed: ") + e.what());
+    } catch (...) {
+        Debug::LogError("routine failed");
+    }
+    s.error = nullptr;
+    s.finished = true;
+}
+}  // namespace
+
+void StartRoutineBody(RoutineState& s) {
+    if (s.started || s.finished || !s.handle) return;
+    s.started = true;
+    s.busy = true;
+    s.handle.resume();
+    s.busy = false;
+    LogRoutineError(s);
 }
 }  // namespace detail
 
@@ -63,11 +92,12 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
 Runtime::~Runtime() {
     // Scenes go first (their objects' OnDisable/OnDestroy may still use systems), then the
     // systems in reverse order of creation, then every class-wide state.
-    for (auto& s : scenes_) {
-        for (GameObject* root : s->GetRootGameObjects()) {
-            Ref<GameObject> ref(root);
-            if (ref) DestroyNow(root);
-        }
+    // By index and through handles: hooks may add scenes (and objects) or destroy roots.
+    for (size_t i = 0; i < scenes_.size(); ++i) {
+        std::vector<Ref<GameObject>> roots;
+        for (GameObject* root : scenes_[i]->GetRootGameObjects()) roots.emplace_back(root);
+        for (auto& root : roots)
+            if (root) DestroyNow(root.get());
     }
     RunDestroyQueue();
     routines_.clear();
@@ -177,7 +207,8 @@ void Runtime::ActivateHierarchy(GameObject* root) {
         comps.reserve(o->components_.size());
         for (auto& c : o->components_) comps.emplace_back(c.get());
         for (auto& cref : comps) {
-            if (!o->activeInHierarchy_) break;
+            // A hook may have destroyed the object itself, or deactivated it.
+            if (!ref || !o->activeInHierarchy_) break;
             if (Component* c = cref.get(); c && c->gameObject() == o) ActivateComponent(c);
         }
     }
@@ -389,7 +420,9 @@ void Runtime::RunList(int l) {
 Coroutine Runtime::AdoptRoutine(Behaviour* owner, std::shared_ptr<detail::RoutineState> state) {
     state->owner = Ref<Behaviour>(owner);
     Coroutine handle{std::weak_ptr<detail::RoutineState>(state)};
-    routines_.push_back(std::move(state));
+    routines_.push_back(state);
+    // The body runs now up to its first wait; if it ends there, the next pass drops it.
+    detail::StartRoutineBody(*state);
     return handle;
 }
 
@@ -397,7 +430,7 @@ void Runtime::StopRoutine(const Coroutine& c) {
     auto s = c.state_.lock();
     if (!s) return;
     s->stopRequested = true;
-    if (!s->busy) {
+    if (!s->busy && resumingRoutines_ == 0) {
         std::erase(routines_, s);
     }
 }
@@ -406,6 +439,7 @@ void Runtime::StopRoutinesOf(const Behaviour* owner) {
     for (auto& s : routines_) {
         if (s && s->owner.get() == owner) s->stopRequested = true;
     }
+    if (resumingRoutines_ > 0) return;
     std::erase_if(routines_, [](const auto& s) { return s->stopRequested && !s->busy; });
 }
 
@@ -414,17 +448,7 @@ void Runtime::Resume(detail::RoutineState& s) {
     s.busy = true;
     s.handle.resume();
     s.busy = false;
-    if (s.error) {
-        try {
-            std::rethrow_exception(s.error);
-        } catch (const std::exception& e) {
-            Debug::LogError(std::string("routine failed: ") + e.what());
-        } catch (...) {
-            Debug::LogError("routine failed");
-        }
-        s.error = nullptr;
-        s.finished = true;
-    }
+    detail::LogRoutineError(s);
 }
 
 // Resumes `s` if its wait is over in this phase; returns true when it has finished.
@@ -444,6 +468,10 @@ bool Runtime::ProcessRoutine(detail::RoutineState& s, detail::WaitKind phase) {
             break;
         case WaitKind::Frame: ready = phase == WaitKind::Frame && t.frameCount > s.waitFrame; break;
         case WaitKind::Seconds:
+            if (s.secondsFromNextFrame && t.frameCount > s.waitFrame) {
+                s.until += t.time;
+                s.secondsFromNextFrame = false;
+            }
             ready = phase == WaitKind::Frame && t.frameCount > s.waitFrame && t.time >= s.until - 1e-9;
             break;
         case WaitKind::Realtime:
@@ -452,7 +480,13 @@ bool Runtime::ProcessRoutine(detail::RoutineState& s, detail::WaitKind phase) {
         case WaitKind::Until:
             if (phase == WaitKind::Frame && t.frameCount > s.waitFrame) {
                 s.busy = true;
-                ready = !s.predicate || s.predicate();
+                try {
+                    ready = !s.predicate || s.predicate();
+                } catch (...) {
+                    // A condition that throws ends its routine, like a body that throws.
+                    s.error = std::current_exception();
+                    detail::LogRoutineError(s);
+                }
                 s.busy = false;
             }
             break;
@@ -466,7 +500,8 @@ bool Runtime::ProcessRoutine(detail::RoutineState& s, detail::WaitKind phase) {
 
 void Runtime::RunRoutines(detail::WaitKind phase) {
     const size_t n = routines_.size();
-    for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+    ++resumingRoutines_;
+    for (size_t i = 0; i < n; ++i) {
         std::shared_ptr<detail::RoutineState> s = routines_[i];
         if (s->stopRequested || s->finished) continue;
         if (!s->owner) {
@@ -477,6 +512,7 @@ void Runtime::RunRoutines(detail::WaitKind phase) {
         ProcessRoutine(*s, phase);
         s->busy = false;
     }
+    --resumingRoutines_;
     std::erase_if(routines_, [](const auto& s) { return s->finished || (s->stopRequested && !s->busy); });
 }
 
@@ -503,8 +539,23 @@ void Runtime::RunDestroyQueue() {
 
 void Runtime::DestroyNow(Object* object) {
     if (!object) return;
+    // A hook of a destruction under way (OnDisable, OnDestroy) asking again for the object, its
+    // object or a descendant: that goes with the running destruction, hooks and all.
+    if (object->destroying_) {
+        Debug::LogWarning("'" + object->name() + "' is being destroyed already: it is not destroyed again");
+        return;
+    }
+    {
+        const GameObject* owner = dynamic_cast<const GameObject*>(object);
+        if (!owner) {
+            if (auto* c = dynamic_cast<const Component*>(object)) owner = c->gameObject();
+        }
+        for (; owner; owner = owner->parent_)
+            if (owner->destroying_) return;
+    }
     object->destroyRequested_ = true;
     if (auto* go = dynamic_cast<GameObject*>(object)) {
+        go->destroying_ = true;
         Ref<GameObject> ref(go);
         if (go->activeInHierarchy_) {
             // Disabling the subtree from here down, as deactivation would.
@@ -550,6 +601,7 @@ void Runtime::DestroyNow(Object* object) {
             c->destroyRequested_ = false;
             return;
         }
+        c->destroying_ = true;
         Ref<Component> ref(c);
         if (c->enabledCalled_) {
             if (auto* b = dynamic_cast<Behaviour*>(c)) {

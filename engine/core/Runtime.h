@@ -164,6 +164,9 @@ private:
     std::vector<Ref<Behaviour>> pendingStart_;
 
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
+    // While routines are being resumed, stopped ones stay listed (flagged) until the pass ends:
+    // removing them would shift the ones not yet visited.
+    int resumingRoutines_ = 0;
 
     struct PendingDestroy {
         Ref<Object> target;

@@ -52,7 +52,11 @@ struct SceneManagerAccess {
 static void UnloadNow(Scene* scene) {
     Runtime& rt = Runtime::Current();
     Ref<Scene> ref(scene);
-    for (GameObject* root : scene->GetRootGameObjects()) rt.DestroyNow(root);
+    // Hooks of one root may destroy another or move it out of the scene (kept across loads).
+    std::vector<Ref<GameObject>> roots;
+    for (GameObject* root : scene->GetRootGameObjects()) roots.emplace_back(root);
+    for (auto& root : roots)
+        if (root && root->scene() == scene) rt.DestroyNow(root.get());
     if (!ref) return;
     scene->roots_.clear();
     auto& scenes = Scenes();
@@ -108,10 +112,11 @@ static Scene* LoadInto(std::string_view name, LoadSceneMode mode, std::string* e
         rt.SetActiveSceneInternal(raw);
         if (previous != raw) SceneManager::activeSceneChanged().Invoke(previous, raw);
     }
-    for (GameObject* root : raw->GetRootGameObjects()) {
-        Ref<GameObject> r(root);
-        if (r) rt.ActivateHierarchy(root);
-    }
+    // An Awake of one root may destroy another: handles, taken before any hook runs.
+    std::vector<Ref<GameObject>> roots;
+    for (GameObject* root : raw->GetRootGameObjects()) roots.emplace_back(root);
+    for (auto& root : roots)
+        if (root && root->scene() == raw) rt.ActivateHierarchy(root.get());
     if (Trace::enabled())
         Trace::Write("scene_loaded", {{"scene", raw->name()}, {"mode", mode == LoadSceneMode::Single ? "single" : "additive"}});
     SceneManager::sceneLoaded().Invoke(raw, mode);

@@ -112,3 +112,25 @@ TEST(Instantiate, AComponentCopiesItsObjectAndReturnsTheCopiedComponent) {
     EXPECT_EQ(copy->transform()->parent(), nullptr);
     EXPECT_NEAR(copy->transform()->position().y, 3, 1e-5);
 }
+
+// The copy may go under the original itself or one of its descendants: what is copied is the
+// hierarchy as it was before the copy was made.
+TEST(Instantiate, UnderTheOriginalOrItsDescendant) {
+    struct Case {
+        const char* parentName;  // "Car" or "Wheel"
+    } cases[] = {{"Car"}, {"Wheel"}};
+    for (const Case& c : cases) {
+        Runtime rt;
+        auto* car = GameObject::Create("Car");
+        auto* wheelObj = GameObject::Create("Wheel", car->transform());
+        wheelObj->AddComponent<Wheel>();
+        Transform* parent = std::string(c.parentName) == "Car" ? car->transform() : wheelObj->transform();
+        GameObject* copy = Object::Instantiate(car, parent);
+        ASSERT_NE(copy, nullptr) << c.parentName;
+        EXPECT_EQ(copy->transform()->parent(), parent) << c.parentName;
+        ASSERT_EQ(copy->transform()->childCount(), 1) << c.parentName;
+        EXPECT_EQ(copy->transform()->GetChild(0)->name(), "Wheel");
+        EXPECT_EQ(copy->transform()->GetChild(0)->childCount(), 0) << c.parentName;
+        EXPECT_EQ(car->transform()->childCount(), std::string(c.parentName) == "Car" ? 2 : 1) << c.parentName;
+    }
+}

@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "tests/engine/core/Recorder.h"
@@ -253,4 +254,131 @@ TEST(RuntimeErrors, ThrowingHookIsLoggedAndOthersStillRun) {
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("Update"), std::string::npos);
     EXPECT_NE(errors[0].find("boom"), std::string::npos);
+}
+
+// An object that destroys itself at once from inside one of its own hooks: the runtime must
+// not touch the freed object afterwards, and every hook that ran is paired.
+TEST_F(LifecycleTest, DestroyImmediateOfOwnObjectInsideAHook) {
+    struct Case {
+        std::string hook;
+        V expected;
+    } cases[] = {
+        {"Awake", {"a1.Awake", "a1.OnDestroy"}},
+        {"OnEnable", {"a1.Awake", "a1.OnEnable", "a1.OnDisable", "a1.OnDestroy"}},
+        {"Start",
+         {"a1.Awake", "a1.OnEnable", "a2.Awake", "a2.OnEnable", "c.Awake", "c.OnEnable", "a1.Start",
+          "a1.OnDisable", "a2.OnDisable", "c.OnDisable", "a1.OnDestroy", "a2.OnDestroy", "c.OnDestroy"}},
+        {"Update",
+         {"a1.Awake", "a1.OnEnable", "a2.Awake", "a2.OnEnable", "c.Awake", "c.OnEnable", "a1.Start",
+          "a2.Start", "c.Start", "a1.Update", "a1.OnDisable", "a2.OnDisable", "c.OnDisable", "a1.OnDestroy",
+          "a2.OnDestroy", "c.OnDestroy"}},
+    };
+    for (const Case& c : cases) {
+        Log().clear();
+        auto* a = GameObject::Create("a");
+        auto* a1 = AddRecorder(a, "a1");
+        AddRecorder(a, "a2");
+        auto* child = GameObject::Create("c", a->transform());
+        child->AddComponent<Recorder>()->tag = "c";
+        Ref<GameObject> ref(a);
+        a1->onHook = [&](Recorder& self, const std::string& hook) {
+            if (hook == c.hook) Object::DestroyImmediate(self.gameObject());
+        };
+        a->SetActive(true);
+        rt.Frames(2);
+        EXPECT_FALSE(ref) << c.hook;
+        EXPECT_EQ(Log(), c.expected) << c.hook;
+    }
+}
+
+// Destroying an object that is already being destroyed (from its own OnDisable or OnDestroy,
+// or a descendant of it) does nothing more: every behaviour still gets one OnDisable and one
+// OnDestroy.
+TEST_F(LifecycleTest, DestroyImmediateDuringDestructionIsNotRepeated) {
+    struct Case {
+        std::string hook;
+        bool targetChild;
+    } cases[] = {{"OnDisable", false}, {"OnDestroy", false}, {"OnDisable", true}, {"OnDestroy", true}};
+    for (const Case& c : cases) {
+        Log().clear();
+        auto* a = GameObject::Create("a");
+        auto* a1 = AddRecorder(a, "a1");
+        AddRecorder(a, "a2");
+        auto* child = GameObject::Create("c", a->transform());
+        child->AddComponent<Recorder>()->tag = "c";
+        Ref<GameObject> rc(child);
+        a1->onHook = [&](Recorder& self, const std::string& hook) {
+            if (hook != c.hook) return;
+            if (c.targetChild) {
+                if (rc) Object::DestroyImmediate(rc.get());
+            } else {
+                Object::DestroyImmediate(self.gameObject());
+            }
+        };
+        a->SetActive(true);
+        Log().clear();
+        Object::Destroy(a);
+        rt.Frame();
+        EXPECT_EQ(enginetest::Only("OnDisable"), (V{"a1.OnDisable", "a2.OnDisable", "c.OnDisable"}))
+            << c.hook << " child " << c.targetChild;
+        EXPECT_EQ(enginetest::Only("OnDestroy"), (V{"a1.OnDestroy", "a2.OnDestroy", "c.OnDestroy"}))
+            << c.hook << " child " << c.targetChild;
+        EXPECT_FALSE(rc);
+    }
+}
+
+// A behaviour enabled by another one's hook while its object is being activated gets its
+// Awake before its OnEnable, and each once.
+TEST_F(LifecycleTest, EnablingABehaviourNotYetAwokenRunsAwakeFirst) {
+    auto* parent = GameObject::Create("p");
+    auto* p = AddRecorder(parent, "p");
+    auto* child = GameObject::Create("c", parent->transform());
+    auto* c = child->AddComponent<Recorder>();
+    c->tag = "c";
+    c->SetEnabled(false);
+    p->onHook = [&](Recorder&, const std::string& hook) {
+        if (hook == "Awake") c->SetEnabled(true);
+    };
+    parent->SetActive(true);
+    EXPECT_EQ(Log(), (V{"p.Awake", "c.Awake", "c.OnEnable", "p.OnEnable"}));
+}
+
+// A component that removes itself in its Awake is not handed back as if it lived.
+TEST_F(LifecycleTest, AddComponentReturnsNullWhenTheComponentDestroyedItself) {
+    struct SelfRemoving : Behaviour {
+        void Awake() override { Object::DestroyImmediate(this); }
+    };
+    auto* go = GameObject::Create("a");
+    EXPECT_EQ(go->AddComponent<SelfRemoving>(), nullptr);
+    EXPECT_EQ(go->GetComponent<SelfRemoving>(), nullptr);
+}
+
+// Tearing a runtime down reaches what hooks add while the scenes are being emptied (a new
+// scene, an object kept across loads): every object that got OnEnable gets its OnDestroy.
+namespace {
+int g_enabled = 0, g_destroyed = 0;
+struct Counted : Behaviour {
+    void OnEnable() override { ++g_enabled; }
+    void OnDestroy() override { ++g_destroyed; }
+};
+}  // namespace
+
+TEST(RuntimeTeardown, ObjectsAddedByTeardownHooksAreTornDownToo) {
+    g_enabled = g_destroyed = 0;
+    struct AddsScene : Behaviour {
+        void OnDestroy() override {
+            SceneManager::CreateScene("late-" + std::to_string(GetInstanceID()));
+            GameObject* late = GameObject::Create("late");
+            late->AddComponent<Counted>();
+            SceneManager::DontDestroyOnLoad(late);
+        }
+    };
+    {
+        Runtime rt;
+        for (int i = 0; i < 4; ++i) GameObject::Create("a")->AddComponent<AddsScene>();
+    }
+    EXPECT_EQ(g_enabled, 4);
+    EXPECT_EQ(g_destroyed, 4);
+    Runtime rt2;
+    EXPECT_EQ(SceneManager::sceneCount(), 0);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
@@ -97,4 +100,70 @@ TEST_F(SceneTest, LastSceneCannotBeUnloadedAndMovesNeedRoots) {
     EXPECT_EQ(root->scene(), other);
     EXPECT_EQ(child->scene(), other);
     EXPECT_EQ(other->rootCount(), 1);
+}
+
+namespace {
+// Two roots whose behaviours act on each other while their scene is activated or unloaded.
+struct Meddler : Behaviour {
+    std::function<void(Meddler&, const char*)> act;
+    void Awake() override {
+        if (act) act(*this, "Awake");
+    }
+    void OnDisable() override {
+        if (act) act(*this, "OnDisable");
+    }
+    void OnDestroy() override {
+        if (act) act(*this, "OnDestroy");
+    }
+};
+std::function<void(Meddler&, const char*)> g_meddle;
+void InstallMeddlingLoader() {
+    SceneManager::SetLoader(
+        [](std::string_view name, Scene& scene, std::string*) {
+            for (const char* root : {"first", "second", "third"}) {
+                GameObject* go =
+                    GameObject::CreateUnactivated(std::string(name) + "-" + root, nullptr, &scene);
+                go->AddComponent<Meddler>()->act = g_meddle;
+            }
+            return true;
+        },
+        [](std::string_view) { return true; });
+}
+}  // namespace
+
+// A root's hook that destroys or rescues another root of the same scene while the scene is
+// being activated or unloaded: the scene code works on what is left, never on freed objects.
+TEST(SceneHooks, RootsActingOnEachOtherDuringLoadAndUnload) {
+    enum class Act { DestroyDuringAwake, DestroyDuringUnload, KeepDuringUnload };
+    for (Act act : {Act::DestroyDuringAwake, Act::DestroyDuringUnload, Act::KeepDuringUnload}) {
+        Runtime rt;
+        InstallMeddlingLoader();
+        g_meddle = [act](Meddler& self, const char* hook) {
+            GameObject* go = self.gameObject();
+            if (go->name() != "a-first") return;
+            GameObject* second = nullptr;
+            for (GameObject* root : go->scene()->GetRootGameObjects())
+                if (root->name() == "a-second") second = root;
+            if (!second) return;
+            const std::string h = hook;
+            if (act == Act::DestroyDuringAwake && h == "Awake") Object::DestroyImmediate(second);
+            if (act == Act::DestroyDuringUnload && h == "OnDisable") Object::DestroyImmediate(second);
+            if (act == Act::KeepDuringUnload && h == "OnDisable") SceneManager::DontDestroyOnLoad(second);
+        };
+        ASSERT_NE(SceneManager::LoadSceneNow("a"), nullptr);
+        EXPECT_NE(GameObject::Find("a-third"), nullptr);
+        EXPECT_EQ(GameObject::Find("a-second") != nullptr, act != Act::DestroyDuringAwake);
+        ASSERT_NE(SceneManager::LoadSceneNow("b"), nullptr);  // single: unloads "a"
+        EXPECT_EQ(SceneManager::GetActiveScene()->name(), "b");
+        EXPECT_EQ(GameObject::Find("a-first"), nullptr);
+        EXPECT_EQ(GameObject::Find("a-third"), nullptr);
+        GameObject* kept = GameObject::Find("a-second");
+        if (act == Act::KeepDuringUnload) {
+            ASSERT_NE(kept, nullptr);
+            EXPECT_TRUE(kept->activeInHierarchy());
+        } else {
+            EXPECT_EQ(kept, nullptr);
+        }
+        g_meddle = nullptr;
+    }
 }
