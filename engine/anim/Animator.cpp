@@ -175,14 +175,17 @@ bool Animator::FindState(std::string_view name, int layer, int& outLayer, int& o
     return false;
 }
 
+bool Animator::FindStateOrWarn(std::string_view name, int layer, int& outLayer, int& outState) const {
+    if (FindState(name, layer, outLayer, outState)) return true;
+    Debug::LogWarning("Animator on '" + gameObject()->name() + "': state '" + std::string(name) +
+                      "' could not be found");
+    return false;
+}
+
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
     EnsureRuntime();
     int l = -1, s = -1;
-    if (!FindState(stateName, layer, l, s)) {
-        Debug::LogWarning("Animator on '" + gameObject()->name() + "': state '" + std::string(stateName) +
-                          "' could not be found");
-        return;
-    }
+    if (!FindStateOrWarn(stateName, layer, l, s)) return;
     Pending p;
     p.state = s;
     p.startTime = normalizedTime == kKeepTime ? kKeepTime : normalizedTime * controller->layers[l].states[s].length();
@@ -192,11 +195,7 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
 void Animator::PlayInFixedTime(std::string_view stateName, int layer, float fixedTime) {
     EnsureRuntime();
     int l = -1, s = -1;
-    if (!FindState(stateName, layer, l, s)) {
-        Debug::LogWarning("Animator on '" + gameObject()->name() + "': state '" + std::string(stateName) +
-                          "' could not be found");
-        return;
-    }
+    if (!FindStateOrWarn(stateName, layer, l, s)) return;
     Pending p;
     p.state = s;
     p.startTime = fixedTime;
@@ -207,11 +206,7 @@ void Animator::CrossFadeInFixedTime(std::string_view stateName, float fixedTrans
                                     float fixedTimeOffset, float normalizedTransitionTime) {
     EnsureRuntime();
     int l = -1, s = -1;
-    if (!FindState(stateName, layer, l, s)) {
-        Debug::LogWarning("Animator on '" + gameObject()->name() + "': state '" + std::string(stateName) +
-                          "' could not be found");
-        return;
-    }
+    if (!FindStateOrWarn(stateName, layer, l, s)) return;
     Pending p;
     p.state = s;
     p.startTime = fixedTimeOffset;
@@ -225,11 +220,7 @@ void Animator::CrossFade(std::string_view stateName, float normalizedTransitionD
                          float normalizedTimeOffset, float normalizedTransitionTime) {
     EnsureRuntime();
     int l = -1, s = -1;
-    if (!FindState(stateName, layer, l, s)) {
-        Debug::LogWarning("Animator on '" + gameObject()->name() + "': state '" + std::string(stateName) +
-                          "' could not be found");
-        return;
-    }
+    if (!FindStateOrWarn(stateName, layer, l, s)) return;
     const AnimatorLayer& L = controller->layers[l];
     int from = layers_[l].current.state;
     float sourceLength = from >= 0 ? L.states[from].length() : L.states[s].length();

@@ -137,6 +137,8 @@ private:
     void BindAll();
     int FindParam(std::string_view name, AnimatorParameterType type, const char* op) const;
     bool FindState(std::string_view name, int layer, int& outLayer, int& outState) const;
+    // FindState, logging a warning naming the state when there is none.
+    bool FindStateOrWarn(std::string_view name, int layer, int& outLayer, int& outState) const;
     float StateSpeed(int layer, int state) const;
     void Enter(int layer, Playback& pb, int state, float time, std::vector<FiredEvent>& fired);
     void Advance(int layer, Playback& pb, float dt, std::vector<FiredEvent>& fired);
