@@ -1,5 +1,7 @@
 #include "game/input/SimpleTransformReset.h"
 
+#include "engine/physics/Rigidbody.h"
+
 #include <algorithm>
 
 #include "engine/data/FieldCodec.h"
@@ -34,7 +36,8 @@ void SimpleTransformReset::ResetTransform() {
     t->SetParent(save.parent.get(), true);
     t->SetLocalPosition(save.position);
     t->SetLocalRotation(save.rotation);
-    if (freezeBodiesHook) freezeBodiesHook(t->gameObject());
+    for (engine::Rigidbody* body : t->gameObject()->GetComponentsInChildren<engine::Rigidbody>(true))
+        body->SetIsKinematic(true);
 }
 
 void SimpleTransformReset::ResetAllTransforms() {

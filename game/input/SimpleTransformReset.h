@@ -3,9 +3,6 @@
 // position and local rotation; ResetTransform re-attaches it to that parent (keeping the world
 // pose while re-parenting), restores the local pose and freezes the rigid bodies of the object
 // and its children (makes them kinematic). Every live one is in `objects`.
-//
-// Rigid bodies belong to the physics module: until it sets `freezeBodiesHook` (once at
-// start-up), ResetTransform restores the pose only.
 
 #include <vector>
 
@@ -36,9 +33,6 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
-
-    // Makes every rigid body on `root` and its children kinematic.
-    static inline void (*freezeBodiesHook)(engine::GameObject* root) = nullptr;
 
 private:
     static inline engine::ClassState resetStatics{[] { objects.clear(); }};

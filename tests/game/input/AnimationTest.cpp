@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/Rigidbody.h"
+
 #include <string>
 #include <vector>
 
@@ -131,15 +133,14 @@ TEST(SimpleAnimation, AnimatePositionToAPointAndFollowingATransform) {
     EXPECT_EQ(log.completions, 1);
 }
 
-GameObject* g_frozen = nullptr;
-void Freeze(GameObject* root) {
-    g_frozen = root;
-}
-
 TEST(SimpleTransformReset, PutsDetachedPartsBackUnderTheirParent) {
     engine::Runtime rt;
     auto* car = GameObject::Create("car");
     auto* door = GameObject::Create("door", car->transform());
+    auto* hinge = GameObject::Create("hinge", door->transform());
+    auto* doorBody = door->AddComponent<engine::Rigidbody>();
+    auto* hingeBody = hinge->AddComponent<engine::Rigidbody>();
+    auto* carBody = car->AddComponent<engine::Rigidbody>();
     door->transform()->SetLocalPosition({1, 0, 0});
     door->transform()->SetLocalEulerAngles({0, 30, 0});
     auto* reset = door->AddComponent<SimpleTransformReset>();
@@ -149,14 +150,15 @@ TEST(SimpleTransformReset, PutsDetachedPartsBackUnderTheirParent) {
     car->transform()->SetPosition({0, 0, 50});
     door->transform()->SetParent(nullptr, true);  // the door flies off
     door->transform()->SetPosition({7, 3, -2});
-    SimpleTransformReset::freezeBodiesHook = &Freeze;
     SimpleTransformReset::ResetAllTransforms();
     EXPECT_EQ(door->transform()->parent(), car->transform());
     EXPECT_EQ(door->transform()->localPosition(), Vector3(1, 0, 0));
     EXPECT_EQ(door->transform()->position(), Vector3(1, 0, 50));
     EXPECT_NEAR(door->transform()->localEulerAngles().y, 30.f, 1e-3);
-    EXPECT_EQ(g_frozen, door);
-    SimpleTransformReset::freezeBodiesHook = nullptr;
+    // The reset part and its children are frozen; the rest of the car is not.
+    EXPECT_TRUE(doorBody->isKinematic());
+    EXPECT_TRUE(hingeBody->isKinematic());
+    EXPECT_FALSE(carBody->isKinematic());
 
     engine::Object::Destroy(reset);
     rt.Frame();
