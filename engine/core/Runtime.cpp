@@ -567,6 +567,9 @@ void Runtime::DestroyNow(Object* object) {
         }
         std::vector<Ref<Component>> awake;
         auto collect = [&](auto& self, GameObject* o) -> void {
+            // A descendant whose own destruction is under way (this one was asked for from its
+            // hooks) runs its hooks there, once.
+            if (o != go && o->destroying_) return;
             o->destroyRequested_ = true;
             for (auto& c : o->components_) {
                 c->destroyRequested_ = true;

@@ -327,6 +327,28 @@ TEST_F(LifecycleTest, DestroyImmediateDuringDestructionIsNotRepeated) {
     }
 }
 
+// A child's OnDestroy that destroys its parent at once: the child's hooks run once, and the
+// parent's destruction takes the child with it.
+TEST_F(LifecycleTest, DestroyingTheParentFromAChildsOnDestroyRunsEachHookOnce) {
+    auto* parent = GameObject::Create("p");
+    AddRecorder(parent, "p");
+    auto* child = GameObject::Create("c", parent->transform());
+    auto* c = child->AddComponent<Recorder>();
+    c->tag = "c";
+    Ref<GameObject> rp(parent), rc(child);
+    c->onHook = [&](Recorder&, const std::string& hook) {
+        if (hook == "OnDestroy" && rp) Object::DestroyImmediate(rp.get());
+    };
+    parent->SetActive(true);
+    Log().clear();
+    Object::Destroy(child);
+    rt.Frame();
+    EXPECT_EQ(enginetest::Only("OnDestroy"), (V{"c.OnDestroy", "p.OnDestroy"}));
+    EXPECT_EQ(enginetest::Only("OnDisable"), (V{"c.OnDisable", "p.OnDisable"}));
+    EXPECT_FALSE(rp);
+    EXPECT_FALSE(rc);
+}
+
 // A behaviour enabled by another one's hook while its object is being activated gets its
 // Awake before its OnEnable, and each once.
 TEST_F(LifecycleTest, EnablingABehaviourNotYetAwokenRunsAwakeFirst) {
