@@ -49,7 +49,9 @@ bool IsUserScene(const Scene* s) { return s && !Runtime::Current().IsHiddenScene
 }  // namespace
 
 struct SceneManagerAccess {
-static void UnloadNow(Scene* scene) {
+// `announce`: raise activeSceneChanged when the active scene goes (a single load that replaces
+// every scene announces the new one itself, once).
+static void UnloadNow(Scene* scene, bool announce = true) {
     Runtime& rt = Runtime::Current();
     Ref<Scene> ref(scene);
     // Hooks of one root may destroy another or move it out of the scene (kept across loads).
@@ -77,7 +79,7 @@ static void UnloadNow(Scene* scene) {
         for (auto& s : scenes)
             if (IsUserScene(s.get())) next = s.get();
         rt.SetActiveSceneInternal(next);
-        SceneManager::activeSceneChanged().Invoke(scene, next);
+        if (announce) SceneManager::activeSceneChanged().Invoke(scene, next);
     }
 }
 
@@ -104,7 +106,7 @@ static Scene* LoadInto(std::string_view name, LoadSceneMode mode, std::string* e
         std::vector<Scene*> old;
         for (auto& s : Scenes())
             if (IsUserScene(s.get())) old.push_back(s.get());
-        for (Scene* s : old) UnloadNow(s);
+        for (Scene* s : old) UnloadNow(s, false);
     }
     Scenes().push_back(std::move(scene));
     Scene* previous = rt.activeScene();

@@ -40,6 +40,10 @@ TEST_F(SceneTest, SingleLoadReplacesScenesButKeepsDontDestroyObjects) {
     SceneManager::DontDestroyOnLoad(kept);
     Ref<GameObject> oldRoot(GameObject::Find("main-root"));
     ASSERT_TRUE(oldRoot);
+    std::vector<std::pair<std::string, std::string>> changes;
+    auto token = SceneManager::activeSceneChanged().Add([&](Scene* from, Scene* to) {
+        changes.emplace_back(from ? from->name() : "-", to ? to->name() : "-");
+    });
     EXPECT_TRUE(SceneManager::LoadScene("next"));
     EXPECT_TRUE(oldRoot);  // takes effect at the start of the next frame
     rt.Frame();
@@ -48,6 +52,9 @@ TEST_F(SceneTest, SingleLoadReplacesScenesButKeepsDontDestroyObjects) {
     EXPECT_EQ(GameObject::Find("kept"), kept);
     EXPECT_EQ(SceneManager::GetActiveScene()->name(), "next");
     EXPECT_EQ(SceneManager::sceneCount(), 1);
+    // One change announced: the replaced scene is gone by then, so it reads as none.
+    EXPECT_EQ(changes, (std::vector<std::pair<std::string, std::string>>{{"-", "next"}}));
+    SceneManager::activeSceneChanged().Remove(token);
 }
 
 TEST_F(SceneTest, UnknownAndBrokenScenesAreRefused) {
