@@ -31,23 +31,15 @@ GameObject::~GameObject() {
 }
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
-    Runtime& rt = Runtime::Current();
-    std::unique_ptr<GameObject> owned(new GameObject(std::move(name)));
-    GameObject* go = owned.get();
-    if (parent) {
-        GameObject* p = parent->gameObject();
-        go->parent_ = p;
-        go->scene_ = p->scene_;
-        p->children_.push_back(std::move(owned));
-        go->transform_->MarkWorldDirty();
-        if (p->activeInHierarchy_) rt.ActivateHierarchy(go);
-    } else {
-        Scene* scene = SceneManager::GetActiveScene();
+    Scene* scene = nullptr;
+    if (!parent) {
+        scene = SceneManager::GetActiveScene();
         if (!scene) scene = SceneManager::CreateScene("Untitled");
-        go->scene_ = scene;
-        scene->roots_.push_back(std::move(owned));
-        rt.ActivateHierarchy(go);
     }
+    GameObject* go = CreateUnactivated(std::move(name), parent, scene);
+    go->transform_->MarkWorldDirty();
+    // Active at once unless the parent is not (activation checks that).
+    Runtime::Current().ActivateHierarchy(go);
     return go;
 }
 
