@@ -111,31 +111,31 @@ void RectTransform::SetAnchoredPositionDeferred(Vector2 v) {
     synced_ = false;
 }
 
-void RectTransform::SetAnchorMin(Vector2 v) {
+// Changing the anchors, pivot or size keeps the anchored position.
+template <class Change>
+void RectTransform::KeepingAnchoredPosition(Change change) {
     Vector2 a = anchoredPosition();
-    anchorMin_ = v;
+    change();
     SetAnchoredPosition(a);
+}
+
+void RectTransform::SetAnchorMin(Vector2 v) {
+    KeepingAnchoredPosition([&] { anchorMin_ = v; });
 }
 void RectTransform::SetAnchorMax(Vector2 v) {
-    Vector2 a = anchoredPosition();
-    anchorMax_ = v;
-    SetAnchoredPosition(a);
+    KeepingAnchoredPosition([&] { anchorMax_ = v; });
 }
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
-    Vector2 a = anchoredPosition();
-    anchorMin_ = min;
-    anchorMax_ = max;
-    SetAnchoredPosition(a);
+    KeepingAnchoredPosition([&] {
+        anchorMin_ = min;
+        anchorMax_ = max;
+    });
 }
 void RectTransform::SetPivot(Vector2 v) {
-    Vector2 a = anchoredPosition();
-    pivot_ = v;
-    SetAnchoredPosition(a);
+    KeepingAnchoredPosition([&] { pivot_ = v; });
 }
 void RectTransform::SetSizeDelta(Vector2 v) {
-    Vector2 a = anchoredPosition();
-    sizeDelta_ = v;
-    SetAnchoredPosition(a);
+    KeepingAnchoredPosition([&] { sizeDelta_ = v; });
 }
 
 Vector2 RectTransform::offsetMin() const { return anchoredPosition() - Mul(sizeDelta_, pivot_); }

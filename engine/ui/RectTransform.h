@@ -74,6 +74,8 @@ public:
     Rect ParentRect() const;
 
 private:
+    template <class Change>
+    void KeepingAnchoredPosition(Change change);
     Vector2 AnchorReference() const;
 
     Vector2 anchorMin_{0.5f, 0.5f};

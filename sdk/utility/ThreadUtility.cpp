@@ -193,47 +193,52 @@ std::shared_ptr<WorkerThread> ThreadUtility::Start(std::string name, std::functi
     return worker;
 }
 
-std::shared_ptr<WorkerThread> ThreadUtility::RunMethodInThread(ThreadMethod targetMethod,
-                                                               std::function<void()> callback) {
-    std::string name = targetMethod.name;
-    return Start(name, [name, target = std::move(targetMethod.method), callback = std::move(callback)] {
+namespace {
+// The body of a named worker: the start line, the method (null: reported, with an empty result),
+// the result line, then the callback, which always runs.
+std::function<void()> NamedWorkerBody(std::string name, std::function<std::string()> method,
+                                      std::function<void()> callback) {
+    return [name = std::move(name), method = std::move(method), callback = std::move(callback)] {
         std::string result;
-        if (!target) {
+        if (!method) {
             Log::Error("Target method passed to the thread is null");
         } else {
             Log::InfoFormat("[Thread / {0}] Started", name);
-            result = RunGuarded(name, [&] {
-                target();
-                return std::string("Success");
-            });
+            result = RunGuarded(name, method);
         }
         Log::InfoFormat("[Thread / {0}] Result: {1}", name, result);
         if (callback) callback();
-    });
+    };
+}
+}  // namespace
+
+std::shared_ptr<WorkerThread> ThreadUtility::RunMethodInThread(ThreadMethod targetMethod,
+                                                               std::function<void()> callback) {
+    std::function<std::string()> method;
+    if (targetMethod.method) {
+        method = [target = std::move(targetMethod.method)] {
+            target();
+            return std::string("Success");
+        };
+    }
+    return Start(targetMethod.name, NamedWorkerBody(targetMethod.name, std::move(method), std::move(callback)));
 }
 
 std::shared_ptr<WorkerThread> ThreadUtility::RunMethodInThreadAsync(AsyncThreadMethod targetMethod,
                                                                     std::function<void()> callback) {
-    std::string name = targetMethod.name;
-    return Start(name, [name, target = std::move(targetMethod.method), callback = std::move(callback)] {
-        std::string result;
-        if (!target) {
-            Log::Error("Target method passed to the thread is null");
-        } else {
-            Log::InfoFormat("[Thread / {0}] Started", name);
-            result = RunGuarded(name, [&] {
-                try {
-                    std::future<void> task = target();
-                    if (task.valid()) task.get();
-                } catch (const TaskCanceledException&) {
-                    return std::string("Async task cancelled.");
-                }
-                return std::string("Success");
-            });
-        }
-        Log::InfoFormat("[Thread / {0}] Result: {1}", name, result);
-        if (callback) callback();
-    });
+    std::function<std::string()> method;
+    if (targetMethod.method) {
+        method = [target = std::move(targetMethod.method)] {
+            try {
+                std::future<void> task = target();
+                if (task.valid()) task.get();
+            } catch (const TaskCanceledException&) {
+                return std::string("Async task cancelled.");
+            }
+            return std::string("Success");
+        };
+    }
+    return Start(targetMethod.name, NamedWorkerBody(targetMethod.name, std::move(method), std::move(callback)));
 }
 
 void ThreadUtility::RunInBackground(std::function<void()> job) {
