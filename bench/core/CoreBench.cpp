@@ -23,9 +23,9 @@ struct Part : Behaviour {
     Ref<Transform> body;
     float mass = 1;
 };
-ENGINE_COMPONENT(Spinner) { type.Field("speed", &Spinner::speed); }
-ENGINE_COMPONENT(Idle) { type.Field("value", &Idle::value); }
-ENGINE_COMPONENT(Part) {
+ENGINE_COMPONENT(Spinner, Behaviour) { type.Field("speed", &Spinner::speed); }
+ENGINE_COMPONENT(Idle, Behaviour) { type.Field("value", &Idle::value); }
+ENGINE_COMPONENT(Part, Behaviour) {
     type.Field("body", &Part::body);
     type.Field("mass", &Part::mass);
 }

@@ -13,7 +13,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Animator) {
+ENGINE_COMPONENT(Animator, Behaviour) {
     type.Field("controller", &Animator::controller);
     type.Field("speed", &Animator::speed);
     type.Field("updateMode", &Animator::updateMode);

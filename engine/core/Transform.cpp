@@ -9,7 +9,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Transform) {}
+ENGINE_COMPONENT(Transform, Component) {}
 
 void Transform::MarkWorldDirty() {
     hasChanged = true;

@@ -70,12 +70,6 @@ TypeInfo& TypeInfo::AddMethod(MethodInfo m) {
     return *this;
 }
 
-TypeInfo& TypeInfo::Inherit(const TypeInfo& base) {
-    bases_.push_back(&base);
-    merged_.reset();
-    return *this;
-}
-
 const std::vector<FieldInfo>& TypeInfo::fields() const {
     // Bases may be declared in other files, after this type: merge on first use, when every
     // declaration has run. Inherited fields come first; the type's own shadow them.

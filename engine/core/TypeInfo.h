@@ -4,8 +4,9 @@
 // scene loader, copied by Instantiate, written by the trace) and the methods that can be called
 // by name (messages, animation events, answers of native code).
 //
-// Declare a component type once, in its .cpp:
-//   ENGINE_COMPONENT(CarController) {
+// Declare a component type once, in its .cpp, naming the class it derives from (its fields and
+// methods are inherited through that declaration):
+//   ENGINE_COMPONENT(CarController, engine::Behaviour) {
 //       type.Field("maxMotorTorque", &CarController::maxMotorTorque);
 //       type.Method("OnShowAnimationFinished", &CarController::OnShowAnimationFinished);
 //   }
@@ -87,8 +88,6 @@ public:
     TypeInfo& Method(std::string name, void (T::*method)(A));
     TypeInfo& AddField(FieldInfo f);
     TypeInfo& AddMethod(MethodInfo m);
-    // Methods and fields of a base class declared elsewhere are found through its TypeInfo.
-    TypeInfo& Inherit(const TypeInfo& base);
 
     template <class T>
     static TypeInfo& Of();
@@ -104,7 +103,7 @@ private:
     std::vector<MethodInfo> methods_;
     std::vector<const TypeInfo*> bases_;
     mutable std::unique_ptr<std::vector<FieldInfo>> merged_;
-    template <class T>
+    template <class T, class Base>
     friend struct TypeRegistrar;
 };
 
@@ -150,12 +149,16 @@ TypeInfo& TypeInfo::Of() {
     return *info;
 }
 
-// Registers T under its name at program start.
-template <class T>
+// Registers T, derived from Base, under its name at program start. Methods and fields of the
+// base (declared in its own file, possibly later) are found through the base's TypeInfo.
+template <class T, class Base>
 struct TypeRegistrar {
+    static_assert(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>,
+                  "ENGINE_COMPONENT(T, Base): Base must be a base class of T");
     TypeRegistrar(std::string_view name, void (*declare)(TypeInfo&)) {
         TypeInfo& t = TypeInfo::Of<T>();
         t.name_ = std::string(name);
+        t.bases_.push_back(&TypeInfo::Of<Base>());
         if (declare) declare(t);
         TypeInfo::RegisterName(&t);
     }
@@ -198,11 +201,12 @@ TypeInfo& TypeInfo::Method(std::string name, void (T::*method)(A)) {
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 
-// Declares component type T under the name NAME (a string) with the body declaring its fields.
-#define ENGINE_COMPONENT_NAMED(T, NAME)                                                        \
+// Declares component type T, derived from BASE, under the name NAME (a string), with the body
+// declaring its own fields and methods.
+#define ENGINE_COMPONENT_NAMED(T, BASE, NAME)                                                  \
     static void ENGINE_CONCAT(engine_declare_, __LINE__)(::engine::TypeInfo & type);           \
-    static const ::engine::TypeRegistrar<T> ENGINE_CONCAT(engine_registrar_, __LINE__){        \
+    static const ::engine::TypeRegistrar<T, BASE> ENGINE_CONCAT(engine_registrar_, __LINE__){  \
         NAME, &ENGINE_CONCAT(engine_declare_, __LINE__)};                                      \
     static void ENGINE_CONCAT(engine_declare_, __LINE__)([[maybe_unused]] ::engine::TypeInfo & type)
 
-#define ENGINE_COMPONENT(T) ENGINE_COMPONENT_NAMED(T, #T)
+#define ENGINE_COMPONENT(T, BASE) ENGINE_COMPONENT_NAMED(T, BASE, #T)

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Rotator) {
+ENGINE_COMPONENT(Rotator, Behaviour) {
     type.Field("degreesPerSecond", &Rotator::degreesPerSecond);
     type.Field("worldSpace", &Rotator::worldSpace);
 }

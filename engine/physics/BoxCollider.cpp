@@ -10,8 +10,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(BoxCollider) {
-    type.Inherit(TypeInfo::Of<Collider>());
+ENGINE_COMPONENT(BoxCollider, Collider) {
     type.Field("center", &BoxCollider::center);
     type.Field("size", &BoxCollider::size);
 }

@@ -9,8 +9,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(CapsuleCollider) {
-    type.Inherit(TypeInfo::Of<Collider>());
+ENGINE_COMPONENT(CapsuleCollider, Collider) {
     type.Field("center", &CapsuleCollider::center);
     type.Field("radius", &CapsuleCollider::radius);
     type.Field("height", &CapsuleCollider::height);

@@ -14,7 +14,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Collider) { Collider::DeclareFields(type); }
+ENGINE_COMPONENT(Collider, Component) { Collider::DeclareFields(type); }
 
 void Collider::DeclareFields(TypeInfo& type) {
     type.Field("enabled", &Collider::enabled_);

@@ -48,8 +48,7 @@ struct FieldCodec<std::shared_ptr<const PhysicsMeshData>> {
     }
 };
 
-ENGINE_COMPONENT(MeshCollider) {
-    type.Inherit(TypeInfo::Of<Collider>());
+ENGINE_COMPONENT(MeshCollider, Collider) {
     MeshCollider::DeclareFields(type);
 }
 

@@ -18,7 +18,7 @@ namespace engine {
 using physics_detail::FromBt;
 using physics_detail::ToBt;
 
-ENGINE_COMPONENT(Rigidbody) { Rigidbody::DeclareFields(type); }
+ENGINE_COMPONENT(Rigidbody, Component) { Rigidbody::DeclareFields(type); }
 
 void Rigidbody::DeclareFields(TypeInfo& type) {
     type.Field("mass", &Rigidbody::mass_);

@@ -9,8 +9,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(SphereCollider) {
-    type.Inherit(TypeInfo::Of<Collider>());
+ENGINE_COMPONENT(SphereCollider, Collider) {
     type.Field("center", &SphereCollider::center);
     type.Field("radius", &SphereCollider::radius);
 }

@@ -24,8 +24,7 @@ ENGINE_STRUCT(WheelFrictionCurve) {
     s.Field("stiffness", &WheelFrictionCurve::stiffness);
 }
 
-ENGINE_COMPONENT(WheelCollider) {
-    type.Inherit(TypeInfo::Of<Collider>());
+ENGINE_COMPONENT(WheelCollider, Collider) {
     WheelCollider::DeclareFields(type);
 }
 

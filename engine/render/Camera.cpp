@@ -14,7 +14,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Camera) {
+ENGINE_COMPONENT(Camera, Behaviour) {
     type.Field("fieldOfView", &Camera::fieldOfView);
     type.Field("nearClipPlane", &Camera::nearClipPlane);
     type.Field("farClipPlane", &Camera::farClipPlane);

@@ -8,13 +8,13 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Light) {
+ENGINE_COMPONENT(Light, Behaviour) {
     type.Field("type", &Light::type);
     type.Field("color", &Light::color);
     type.Field("intensity", &Light::intensity);
 }
 
-ENGINE_COMPONENT(SceneLighting) {
+ENGINE_COMPONENT(SceneLighting, Behaviour) {
     type.Field("ambientLight", &SceneLighting::ambientLight);
     type.Field("skybox", &SceneLighting::skybox);
 }

@@ -11,8 +11,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(LineRenderer) {
-    type.Inherit(TypeInfo::Of<Renderer>());
+ENGINE_COMPONENT(LineRenderer, Renderer) {
     type.Field("positions", &LineRenderer::positions);
     type.Field("useWorldSpace", &LineRenderer::useWorldSpace);
     type.Field("loop", &LineRenderer::loop);
@@ -24,8 +23,7 @@ ENGINE_COMPONENT(LineRenderer) {
     type.Field("textureMode", &LineRenderer::textureMode);
 }
 
-ENGINE_COMPONENT(TrailRenderer) {
-    type.Inherit(TypeInfo::Of<Renderer>());
+ENGINE_COMPONENT(TrailRenderer, Renderer) {
     type.Field("time", &TrailRenderer::time);
     type.Field("minVertexDistance", &TrailRenderer::minVertexDistance);
     type.Field("startWidth", &TrailRenderer::startWidth);

@@ -11,17 +11,16 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Renderer) {
+ENGINE_COMPONENT(Renderer, Behaviour) {
     type.Field("materials", &Renderer::materials_);
     type.Field("sortingOrder", &Renderer::sortingOrder_);
 }
 
-ENGINE_COMPONENT(MeshFilter) {
+ENGINE_COMPONENT(MeshFilter, Component) {
     type.Field("mesh", &MeshFilter::mesh_);
 }
 
-ENGINE_COMPONENT(MeshRenderer) {
-    type.Inherit(TypeInfo::Of<Renderer>());
+ENGINE_COMPONENT(MeshRenderer, Renderer) {
 }
 
 std::shared_ptr<Mesh> MeshFilter::mesh() {

@@ -12,8 +12,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(ParticleSystem) {
-    type.Inherit(TypeInfo::Of<Renderer>());
+ENGINE_COMPONENT(ParticleSystem, Renderer) {
     type.Field("duration", &ParticleSystem::duration);
     type.Field("looping", &ParticleSystem::looping);
     type.Field("playOnAwake", &ParticleSystem::playOnAwake);

@@ -9,8 +9,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(SkinnedMeshRenderer) {
-    type.Inherit(TypeInfo::Of<Renderer>());
+ENGINE_COMPONENT(SkinnedMeshRenderer, Renderer) {
     type.Field("mesh", &SkinnedMeshRenderer::mesh_);
     type.Field("blendShapeWeights", &SkinnedMeshRenderer::blendShapeWeights);
 }

@@ -13,7 +13,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Canvas) {
+ENGINE_COMPONENT(Canvas, Behaviour) {
     type.Field("renderMode", &Canvas::renderMode);
     type.Field("planeDistance", &Canvas::planeDistance);
     type.Field("worldCamera", &Canvas::worldCamera);
@@ -23,7 +23,7 @@ ENGINE_COMPONENT(Canvas) {
     type.Field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
 }
 
-ENGINE_COMPONENT(CanvasScaler) {
+ENGINE_COMPONENT(CanvasScaler, Behaviour) {
     type.Field("uiScaleMode", &CanvasScaler::uiScaleMode);
     type.Field("scaleFactor", &CanvasScaler::scaleFactor);
     type.Field("referenceResolution", &CanvasScaler::referenceResolution);
@@ -31,7 +31,7 @@ ENGINE_COMPONENT(CanvasScaler) {
     type.Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
 }
 
-ENGINE_COMPONENT(CanvasGroup) {
+ENGINE_COMPONENT(CanvasGroup, Behaviour) {
     type.Field("alpha", &CanvasGroup::alpha);
     type.Field("interactable", &CanvasGroup::interactable);
     type.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);

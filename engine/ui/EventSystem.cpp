@@ -14,7 +14,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(EventSystem) {
+ENGINE_COMPONENT(EventSystem, Behaviour) {
     type.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold);
     type.Field("sendNavigationEvents", &EventSystem::sendNavigationEvents);
 }

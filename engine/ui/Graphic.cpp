@@ -11,7 +11,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Graphic) {
+ENGINE_COMPONENT(Graphic, Behaviour) {
     type.Field("color", &Graphic::color);
     type.Field("raycastTarget", &Graphic::raycastTarget);
 }

@@ -12,8 +12,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Image) {
-    type.Inherit(TypeInfo::Of<Graphic>());
+ENGINE_COMPONENT(Image, Graphic) {
     type.Field("type", &Image::type);
     type.Field("fillMethod", &Image::fillMethod);
     type.Field("fillOrigin", &Image::fillOrigin);

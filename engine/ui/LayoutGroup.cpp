@@ -15,7 +15,7 @@ ENGINE_STRUCT(RectOffset) {
     s.Field("bottom", &RectOffset::bottom);
 }
 
-ENGINE_COMPONENT(LayoutElement) {
+ENGINE_COMPONENT(LayoutElement, Behaviour) {
     type.Field("ignoreLayout", &LayoutElement::ignoreLayout);
     type.Field("minWidth", &LayoutElement::minWidth);
     type.Field("minHeight", &LayoutElement::minHeight);
@@ -25,13 +25,12 @@ ENGINE_COMPONENT(LayoutElement) {
     type.Field("flexibleHeight", &LayoutElement::flexibleHeight);
 }
 
-ENGINE_COMPONENT(LayoutGroup) {
+ENGINE_COMPONENT(LayoutGroup, Behaviour) {
     type.Field("padding", &LayoutGroup::padding);
     type.Field("childAlignment", &LayoutGroup::childAlignment);
 }
 
-ENGINE_COMPONENT(HorizontalOrVerticalLayoutGroup) {
-    type.Inherit(TypeInfo::Of<LayoutGroup>());
+ENGINE_COMPONENT(HorizontalOrVerticalLayoutGroup, LayoutGroup) {
     type.Field("spacing", &HorizontalOrVerticalLayoutGroup::spacing);
     type.Field("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::childForceExpandWidth);
     type.Field("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::childForceExpandHeight);
@@ -40,11 +39,10 @@ ENGINE_COMPONENT(HorizontalOrVerticalLayoutGroup) {
     type.Field("reverseArrangement", &HorizontalOrVerticalLayoutGroup::reverseArrangement);
 }
 
-ENGINE_COMPONENT(HorizontalLayoutGroup) { type.Inherit(TypeInfo::Of<HorizontalOrVerticalLayoutGroup>()); }
-ENGINE_COMPONENT(VerticalLayoutGroup) { type.Inherit(TypeInfo::Of<HorizontalOrVerticalLayoutGroup>()); }
+ENGINE_COMPONENT(HorizontalLayoutGroup, HorizontalOrVerticalLayoutGroup) {}
+ENGINE_COMPONENT(VerticalLayoutGroup, HorizontalOrVerticalLayoutGroup) {}
 
-ENGINE_COMPONENT(GridLayoutGroup) {
-    type.Inherit(TypeInfo::Of<LayoutGroup>());
+ENGINE_COMPONENT(GridLayoutGroup, LayoutGroup) {
     type.Field("startCorner", &GridLayoutGroup::startCorner);
     type.Field("startAxis", &GridLayoutGroup::startAxis);
     type.Field("cellSize", &GridLayoutGroup::cellSize);
@@ -53,7 +51,7 @@ ENGINE_COMPONENT(GridLayoutGroup) {
     type.Field("constraintCount", &GridLayoutGroup::constraintCount);
 }
 
-ENGINE_COMPONENT(ContentSizeFitter) {
+ENGINE_COMPONENT(ContentSizeFitter, Behaviour) {
     type.Field("horizontalFit", &ContentSizeFitter::horizontalFit);
     type.Field("verticalFit", &ContentSizeFitter::verticalFit);
 }

@@ -42,7 +42,7 @@ struct RectTransformFields {
     }
 };
 
-ENGINE_COMPONENT(RectTransform) { RectTransformFields::Declare(type); }
+ENGINE_COMPONENT(RectTransform, Transform) { RectTransformFields::Declare(type); }
 
 Rect RectTransform::ParentRect() const {
     Transform* p = parent();

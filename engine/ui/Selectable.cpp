@@ -29,22 +29,20 @@ ENGINE_STRUCT(PersistentCall) {
     s.Field("argument", &PersistentCall::argument);
 }
 
-ENGINE_COMPONENT(Selectable) {
+ENGINE_COMPONENT(Selectable, Behaviour) {
     type.Field("interactable", &Selectable::interactable);
     type.Field("transition", &Selectable::transition);
     type.Field("colors", &Selectable::colors);
     type.Field("targetGraphic", &Selectable::targetGraphic);
 }
 
-ENGINE_COMPONENT(Button) {
-    type.Inherit(TypeInfo::Of<Selectable>());
+ENGINE_COMPONENT(Button, Selectable) {
     type.Field("onClick", &Button::onClickCalls);
     type.Method("Press", &Button::Press);
 }
 
 struct SliderFields {
     static void Declare(TypeInfo& type) {
-        type.Inherit(TypeInfo::Of<Selectable>());
         type.Field("fillRect", &Slider::fillRect);
         type.Field("handleRect", &Slider::handleRect);
         type.Field("direction", &Slider::direction);
@@ -54,9 +52,9 @@ struct SliderFields {
         type.AddField(detail::MakeField<Slider, float>("value", &Slider::value_));
     }
 };
-ENGINE_COMPONENT(Slider) { SliderFields::Declare(type); }
+ENGINE_COMPONENT(Slider, Selectable) { SliderFields::Declare(type); }
 
-ENGINE_COMPONENT(ScrollRect) {
+ENGINE_COMPONENT(ScrollRect, Behaviour) {
     type.Field("content", &ScrollRect::content);
     type.Field("viewport", &ScrollRect::viewport);
     type.Field("horizontal", &ScrollRect::horizontal);
@@ -68,8 +66,8 @@ ENGINE_COMPONENT(ScrollRect) {
     type.Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
 }
 
-ENGINE_COMPONENT(RectMask2D) { type.Field("padding", &RectMask2D::padding); }
-ENGINE_COMPONENT(Mask) { type.Field("showMaskGraphic", &Mask::showMaskGraphic); }
+ENGINE_COMPONENT(RectMask2D, Behaviour) { type.Field("padding", &RectMask2D::padding); }
+ENGINE_COMPONENT(Mask, Behaviour) { type.Field("showMaskGraphic", &Mask::showMaskGraphic); }
 
 void PersistentCall::Invoke() const {
     GameObject* go = target.get();

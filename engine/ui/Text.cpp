@@ -10,8 +10,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Text) {
-    type.Inherit(TypeInfo::Of<Graphic>());
+ENGINE_COMPONENT(Text, Graphic) {
     type.Field("text", &Text::text);
     type.Field("fontSize", &Text::fontSize);
     type.Field("fontStyle", &Text::fontStyle);

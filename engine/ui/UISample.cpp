@@ -9,7 +9,7 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(UISample) {
+ENGINE_COMPONENT(UISample, Behaviour) {
     type.Field("animator", &UISample::animator);
     type.Field("counterLabel", &UISample::counterLabel);
     type.Field("bar", &UISample::bar);

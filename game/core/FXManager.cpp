@@ -6,7 +6,7 @@
 #include "engine/data/FieldCodec.h"
 #include "engine/ui/Text.h"
 
-ENGINE_COMPONENT(FXManager) {
+ENGINE_COMPONENT(FXManager, engine::Behaviour) {
     type.Field("floatingTextTemplate", &FXManager::floatingTextTemplate);
 }
 

@@ -5,7 +5,7 @@
 #include "engine/data/FieldCodec.h"
 #include "game/core/GameEvents.h"
 
-ENGINE_COMPONENT(GameManager) {
+ENGINE_COMPONENT(GameManager, engine::Behaviour) {
     type.Field("precacheObjects", &GameManager::precacheObjects);
     type.Field("useSlingshot", &GameManager::useSlingshot);
     type.Field("useleftRightControls", &GameManager::useleftRightControls);

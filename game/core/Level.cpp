@@ -8,7 +8,7 @@
 #include "engine/storage/Settings.h"
 #include "game/core/LevelManager.h"
 
-ENGINE_COMPONENT(Level) {
+ENGINE_COMPONENT(Level, engine::Behaviour) {
     type.Field("number", &Level::number);
     type.Field("mapName", &Level::mapName);
     type.Field("icon", &Level::icon);

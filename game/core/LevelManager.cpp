@@ -9,7 +9,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/Scheduler.h"
 
-ENGINE_COMPONENT(LevelManager) {}
+ENGINE_COMPONENT(LevelManager, engine::Behaviour) {}
 
 int LevelManager::currentPlayNumber() {
     return engine::Settings::GetInt("Levels_Played", 0);

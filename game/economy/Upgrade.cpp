@@ -10,7 +10,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/NumberText.h"
 
-ENGINE_COMPONENT(Upgrade) {
+ENGINE_COMPONENT(Upgrade, engine::Behaviour) {
     type.Field("id", &Upgrade::id);
     type.Field("displayName", &Upgrade::displayName);
     type.Field("icon", &Upgrade::icon);

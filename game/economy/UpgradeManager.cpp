@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/data/FieldCodec.h"
 
-ENGINE_COMPONENT(UpgradeManager) {
+ENGINE_COMPONENT(UpgradeManager, engine::Behaviour) {
     type.Field("upgrades", &UpgradeManager::upgrades);
 }
 

@@ -3,7 +3,7 @@
 #include "engine/core/Object.h"
 #include "engine/data/FieldCodec.h"
 
-ENGINE_COMPONENT(AnimCallbacks) {
+ENGINE_COMPONENT(AnimCallbacks, engine::Behaviour) {
     type.Field("referenceObject", &AnimCallbacks::referenceObject);
     type.Method("DisableObject", &AnimCallbacks::DisableObject);
     type.Method("EnableObject", &AnimCallbacks::EnableObject);

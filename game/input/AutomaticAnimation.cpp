@@ -27,7 +27,7 @@ ENGINE_STRUCT(AA::Layer) {
     s.Field("foldedOut", &AA::Layer::foldedOut);
 }
 
-ENGINE_COMPONENT(AutomaticAnimation) {
+ENGINE_COMPONENT(AutomaticAnimation, engine::Behaviour) {
     type.Field("controller", &AutomaticAnimation::controller);
     type.Field("baseLayer", &AutomaticAnimation::baseLayer);
     type.Field("layers", &AutomaticAnimation::layers);

@@ -6,7 +6,7 @@
 #include "engine/core/math/Mathf.h"
 #include "engine/data/FieldCodec.h"
 
-ENGINE_COMPONENT(SimpleAnimation) {
+ENGINE_COMPONENT(SimpleAnimation, engine::Behaviour) {
     type.Field("time", &SimpleAnimation::time);
     type.Field("delay", &SimpleAnimation::delay);
     type.Field("stop", &SimpleAnimation::stop);

@@ -6,7 +6,7 @@
 
 #include "engine/data/FieldCodec.h"
 
-ENGINE_COMPONENT(SimpleTransformReset) {}
+ENGINE_COMPONENT(SimpleTransformReset, engine::Behaviour) {}
 
 void SimpleTransformReset::Awake() {
     objects.emplace_back(this);

@@ -11,7 +11,7 @@
 
 namespace Lumenor {
 
-ENGINE_COMPONENT(RoutineHostBehaviour) {}
+ENGINE_COMPONENT(RoutineHostBehaviour, engine::Behaviour) {}
 
 void RoutineHostBehaviour::Update() {
     Utility::ThreadUtility::InvokeAwaitingCallbacks();

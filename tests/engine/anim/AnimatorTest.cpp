@@ -43,12 +43,12 @@ public:
 
 }  // namespace animtest
 
-ENGINE_COMPONENT(animtest::EventProbe) {
+ENGINE_COMPONENT(animtest::EventProbe, Behaviour) {
     type.Method("OnShowAnimationFinished", &animtest::EventProbe::OnShowAnimationFinished);
     type.Method("OnHideAnimationFinished", &animtest::EventProbe::OnHideAnimationFinished);
     type.Method("Mark", &animtest::EventProbe::Mark);
 }
-ENGINE_COMPONENT(animtest::FrameProbe) {}
+ENGINE_COMPONENT(animtest::FrameProbe, Behaviour) {}
 
 namespace {
 

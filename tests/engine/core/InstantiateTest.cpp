@@ -21,8 +21,8 @@ struct Car : Behaviour {
     int awakeSawWheel = -1;
     void Awake() override { awakeSawWheel = wheel && wheel->gameObject()->transform()->IsChildOf(transform()) ? 1 : 0; }
 };
-ENGINE_COMPONENT(Wheel) { type.Field("radius", &Wheel::radius); }
-ENGINE_COMPONENT(Car) {
+ENGINE_COMPONENT(Wheel, Behaviour) { type.Field("radius", &Wheel::radius); }
+ENGINE_COMPONENT(Car, Behaviour) {
     type.Field("mass", &Car::mass);
     type.Field("label", &Car::label);
     type.Field("wheel", &Car::wheel);

@@ -321,7 +321,7 @@ struct Invoker : Behaviour {
     std::vector<int> calls;
     void Ping() { calls.push_back(Time::frameCount()); }
 };
-ENGINE_COMPONENT(Invoker) {
+ENGINE_COMPONENT(Invoker, Behaviour) {
     type.Method("Ping", &Invoker::Ping);
 }
 }  // namespace

@@ -24,11 +24,11 @@ using enginetest::Tag;
 using enginetest::Target;
 using enginetest::Wheel;
 
-ENGINE_COMPONENT(Target) {
+ENGINE_COMPONENT(Target, enginetest::Probe) {
     type.Field("hp", &Target::hp);
     type.Field("owner", &Target::owner);
 }
-ENGINE_COMPONENT(Spawner) {
+ENGINE_COMPONENT(Spawner, enginetest::Probe) {
     type.Field("carTemplate", &Spawner::carTemplate);
     type.Field("spawnPoint", &Spawner::spawnPoint);
     type.Field("target", &Spawner::target);
@@ -37,10 +37,10 @@ ENGINE_COMPONENT(Spawner) {
     type.Field("count", &Spawner::count);
     type.Field("label", &Spawner::label);
 }
-ENGINE_COMPONENT(Wheel) {
+ENGINE_COMPONENT(Wheel, enginetest::Probe) {
     type.Field("radius", &Wheel::radius);
 }
-ENGINE_COMPONENT(CarBody) {
+ENGINE_COMPONENT(CarBody, enginetest::Probe) {
     type.Field("body", &CarBody::body);
     type.Field("frontWheel", &CarBody::frontWheel);
     type.Field("self", &CarBody::self);
@@ -48,6 +48,6 @@ ENGINE_COMPONENT(CarBody) {
     type.Field("target", &CarBody::target);
     type.Field("topSpeed", &CarBody::topSpeed);
 }
-ENGINE_COMPONENT(Tag) {
+ENGINE_COMPONENT(Tag, engine::Component) {
     type.Field("text", &Tag::text);
 }

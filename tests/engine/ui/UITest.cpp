@@ -46,7 +46,7 @@ public:
 
 }  // namespace uitest
 
-ENGINE_COMPONENT(uitest::PointerLog) {}
+ENGINE_COMPONENT(uitest::PointerLog, Behaviour) {}
 
 namespace {
 
