@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "game/cameras/CameraManager.h"
 #include "game/core/NumberText.h"
 #include "game/core/Scheduler.h"
 
@@ -157,7 +158,7 @@ void GameEvents::EnterInitialCrash() {
     state = State::INITIAL_CRASH;
     Raise("onInitialCrash", onInitialCrash);
     SetSlowMo(3.f, 0.2f);
-    if (switchCameraHook) switchCameraHook("Crash", 0.5f);
+    CameraManager::SwitchFromHub("Crash", 0.5f);
     Scheduler::Schedule(
         [attempt = resetCount] {
             if (attempt == resetCount) Raise("onBombReady", onBombReady);

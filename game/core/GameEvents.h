@@ -25,9 +25,6 @@
 // start-up; never reset, since they bind code, not state):
 // - resetAllTriggersHook: the trigger objects' reset. It is onReset's first callback (set up
 //   with the list, before any subscriber), so it runs first on every reset. Null: nothing runs.
-// - switchCameraHook(id, transitionTime): the camera switch of EnterInitialCrash. The camera
-//   module points it at a function that calls its manager when an instance exists. Null: no
-//   camera switch.
 // The crash record `CarDestruction::CrashEvent` is the type CarDestructionCrashEvent: the
 // vehicles module defines it and aliases it inside CarDestruction, so this header needs no
 // vehicle header.
@@ -141,7 +138,6 @@ public:
     static constexpr const char* kBombReadyTag = "BOMB_READY";
 
     static inline void (*resetAllTriggersHook)() = nullptr;
-    static inline void (*switchCameraHook)(const std::string& id, float transitionTime) = nullptr;
 
 private:
     static void SetTime(float scale, float fixedStep, const char* reason);

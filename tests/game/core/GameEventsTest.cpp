@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "game/cameras/CameraManager.h"
 #include "game/core/GameEvents.h"
 
 namespace {
@@ -18,9 +20,6 @@ std::vector<std::string>& Calls() {
 }
 void TriggerReset() {
     Calls().push_back("triggers");
-}
-void CameraSwitch(const std::string& id, float t) {
-    Calls().push_back("camera " + id + " " + std::to_string(t));
 }
 
 class GameEventsTest : public ::testing::Test {
@@ -39,7 +38,6 @@ protected:
     void TearDown() override {
         engine::Trace::StopCapture();
         GameEvents::resetAllTriggersHook = nullptr;
-        GameEvents::switchCameraHook = nullptr;
     }
     std::vector<nlohmann::json> Lines(const std::string& type) {
         std::vector<nlohmann::json> out;
@@ -116,7 +114,9 @@ TEST_F(GameEventsTest, UnguardedRaisesFireEveryTime) {
 }
 
 TEST_F(GameEventsTest, InitialCrashSlowMotionCameraAndBombReady) {
-    GameEvents::switchCameraHook = &CameraSwitch;
+    auto* cameras = engine::GameObject::Create("Cameras");
+    auto* manager = cameras->AddComponent<CameraManager>();
+    manager->cameras = {{"Car", {}}, {"Crash", {}}};
     GameEvents::EnterReset(false);
     GameEvents::EnterGameplay();
     rt.Frame();
@@ -125,7 +125,10 @@ TEST_F(GameEventsTest, InitialCrashSlowMotionCameraAndBombReady) {
     EXPECT_EQ(initialCrash, 1);
     EXPECT_EQ(engine::Time::timeScale(), 0.2f);
     EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.004f);
-    EXPECT_EQ(Calls(), std::vector<std::string>{"camera Crash 0.500000"});
+    auto switches = Lines("camera");
+    ASSERT_EQ(switches.size(), 1u);
+    EXPECT_EQ(switches[0]["id"], "Crash");
+    EXPECT_EQ(switches[0]["blend"], 0.5);
 
     GameEvents::EnterInitialCrash();  // same attempt: nothing more
     EXPECT_EQ(initialCrash, 1);
