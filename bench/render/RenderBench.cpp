@@ -1,6 +1,7 @@
 // Frame cost of the renderer at 1280 × 720, headless: a road of low-poly cars (ten parts
 // each, paint as per-renderer colours, dents on every fifth car), a sky, a light. Each
-// iteration is one whole frame including waiting for the GPU. Reports draw calls and the
+// iteration is one whole frame including waiting for the GPU. Arguments: cars, shadows (0/1),
+// anti-aliasing samples. Reports draw calls (those of the shadow map among them) and the
 // llvmpipe thread count (LP_NUM_THREADS; unset means one per core).
 
 #include <benchmark/benchmark.h>
@@ -88,6 +89,8 @@ void BM_FrameCars(benchmark::State& state) {
     int cars = int(state.range(0));
     Screen::SetResolution(1280, 720);
     Runtime rt;
+    RenderSettings::SetShadows(state.range(1) != 0);
+    RenderSettings::SetAntiAliasing(int(state.range(2)));
     RenderSystem& rs = rt.RequireSystem<RenderSystem>();
     if (!rs.available()) {
         state.SkipWithError("no GL context");
@@ -103,13 +106,23 @@ void BM_FrameCars(benchmark::State& state) {
     }
     FrameStats s = Graphics::lastFrameStats();
     state.counters["drawCalls"] = s.drawCalls;
+    state.counters["shadowDrawCalls"] = s.shadowDrawCalls;
     state.counters["objects"] = s.instances;
     state.counters["triangles"] = s.triangles;
     const char* lp = std::getenv("LP_NUM_THREADS");
     state.counters["lpThreads"] = lp ? std::atoi(lp) : 0;
     state.SetLabel(std::string("LP_NUM_THREADS=") + (lp ? lp : "unset"));
 }
-BENCHMARK(BM_FrameCars)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameCars)
+    ->ArgNames({"cars", "shadows", "aa"})
+    ->Args({40, 0, 1})
+    ->Args({40, 1, 1})
+    ->Args({40, 0, 4})
+    ->Args({40, 1, 4})
+    ->Args({200, 0, 1})
+    ->Args({200, 1, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

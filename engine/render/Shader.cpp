@@ -90,18 +90,39 @@ uniform vec3 _LightDir;     // direction the light travels, world space
 uniform vec3 _LightColor;   // colour × intensity
 uniform vec3 _AmbientColor;
 uniform vec4 _Time;
+uniform sampler2DShadow u_ShadowMap;
+uniform mat4 u_ShadowMatrix;   // world to the shadow map's texture space (xy) and depth (z)
+uniform vec4 u_ShadowParams;   // x: on, y: one texel, z: depth bias, w: strength
 out vec4 o_Color;
+
+// How much of the main light reaches this point: 1 lit, lower in the shadow of something
+// between it and the light. A 3 x 3 filtered lookup softens the edge; outside the shadow
+// map everything is lit.
+float EngineShadow(float ndl) {
+    if (u_ShadowParams.x < 0.5) return 1.0;
+    vec4 p = u_ShadowMatrix * vec4(v_WorldPos, 1.0);
+    vec3 c = p.xyz / p.w;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    float bias = u_ShadowParams.z * (1.0 + 2.0 * (1.0 - ndl));
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            lit += texture(u_ShadowMap, vec3(c.xy + vec2(x, y) * u_ShadowParams.y, c.z - bias));
+    return mix(1.0, lit / 9.0, u_ShadowParams.w);
+}
 
 vec3 EngineLighting(vec3 albedo, vec3 n) {
     float ndl = max(dot(n, -_LightDir), 0.0);
-    return albedo * (_AmbientColor + _LightColor * ndl);
+    float lit = EngineShadow(ndl);
+    return albedo * (_AmbientColor + _LightColor * ndl * lit);
 }
 // Lambert plus a soft highlight, for glossy paint.
 vec3 EngineLightingGloss(vec3 albedo, vec3 n, float gloss) {
     vec3 v = normalize(_WorldSpaceCameraPos - v_WorldPos);
     vec3 h = normalize(v - _LightDir);
     float highlight = pow(max(dot(n, h), 0.0), 48.0) * gloss;
-    return EngineLighting(albedo, n) + _LightColor * highlight;
+    float lit = EngineShadow(max(dot(n, -_LightDir), 0.0));
+    return EngineLighting(albedo, n) + _LightColor * highlight * lit;
 }
 )";
 
@@ -325,6 +346,16 @@ void AddBuiltins() {
         add(d);
     }
     {
+        // Depth only, for the shadow map: every opaque object is drawn with this instead of its
+        // own shader, dents included (the car paint's vertex stage, harmless without them).
+        ShaderDesc d;
+        d.name = "Hidden/ShadowCaster";
+        d.vertex = kCarPaintVertex;
+        d.fragment = "void main() { o_Color = vec4(1.0); }\n";
+        d.defaults["_DeformDepth"] = {0.5f, 0, 0, 0};
+        add(d);
+    }
+    {
         ShaderDesc d;
         d.name = "Hidden/Blit";
         d.vertex = kBlitVertex;
@@ -467,6 +498,12 @@ ShaderProgram* Shader::GetProgram(const std::vector<std::string>& keywords) {
             prog.ambient = loc;
         else if (n == "u_InvViewProj")
             prog.projectionParams = loc;
+        else if (n == "u_ShadowMap")
+            glUniform1i(loc, kShadowMapUnit);
+        else if (n == "u_ShadowMatrix")
+            prog.shadowMatrix = loc;
+        else if (n == "u_ShadowParams")
+            prog.shadowParams = loc;
         else {
             ShaderProgram::Uniform u{n, loc, type, -1};
             if (type == GL_SAMPLER_2D) {

@@ -53,6 +53,9 @@ struct ShaderDesc {
 };
 
 // One linked variant.
+// The texture unit the main light's shadow map is bound to while lit shaders draw.
+constexpr int kShadowMapUnit = 15;
+
 struct ShaderProgram {
     unsigned id = 0;
     struct Uniform {
@@ -64,7 +67,7 @@ struct ShaderProgram {
     std::vector<Uniform> uniforms;
     // Engine inputs, -1 when unused.
     int viewProj = -1, view = -1, cameraPos = -1, billboard = -1, time = -1, lightDir = -1, lightColor = -1,
-        ambient = -1, projectionParams = -1;
+        ambient = -1, projectionParams = -1, shadowMatrix = -1, shadowParams = -1;
     bool failed = false;
 };
 
