@@ -3,10 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/core/GameEvents.h"
+#include "game/vehicles/TriggerPhysicsObject.h"
 
 namespace {
 
@@ -15,9 +19,6 @@ using State = GameEvents::State;
 std::vector<std::string>& Calls() {
     static std::vector<std::string> calls;
     return calls;
-}
-void TriggerReset() {
-    Calls().push_back("triggers");
 }
 void CameraSwitch(const std::string& id, float t) {
     Calls().push_back("camera " + id + " " + std::to_string(t));
@@ -38,7 +39,6 @@ protected:
     }
     void TearDown() override {
         engine::Trace::StopCapture();
-        GameEvents::resetAllTriggersHook = nullptr;
         GameEvents::switchCameraHook = nullptr;
     }
     std::vector<nlohmann::json> Lines(const std::string& type) {
@@ -66,11 +66,17 @@ TEST_F(GameEventsTest, ResetGuardAndForce) {
     EXPECT_EQ(engine::Time::fixedDeltaTime(), 0.02f);
 }
 
-TEST_F(GameEventsTest, TriggerResetRunsBeforeEverySubscriber) {
-    GameEvents::resetAllTriggersHook = &TriggerReset;
-    GameEvents::onReset.Add([] { Calls().push_back("listener"); });
+TEST_F(GameEventsTest, PropsAreBackBeforeAnySubscriberSeesTheReset) {
+    auto* prop = engine::GameObject::Create("Crate");
+    prop->AddComponent<engine::Rigidbody>();
+    prop->transform()->SetPosition({1, 0, 2});
+    prop->AddComponent<TriggerPhysicsObject>();
+    rt.Frame();  // the prop stores where it started
+    prop->transform()->SetPosition({5, 3, 2});
+    engine::Vector3 seen;
+    GameEvents::onReset.Add([&] { seen = prop->transform()->position(); });
     GameEvents::EnterReset(true);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"triggers", "listener"}));
+    EXPECT_EQ(seen, engine::Vector3(1, 0, 2));
 }
 
 TEST_F(GameEventsTest, GuardedRaisesFireOncePerStateChange) {
