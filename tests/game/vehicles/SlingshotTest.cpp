@@ -9,6 +9,8 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "game/core/GameEvents.h"
+#include "engine/render/LineRenderer.h"
+#include "game/vehicles/DragbackIndicator.h"
 #include "game/vehicles/Slingshot.h"
 
 namespace {
@@ -138,6 +140,30 @@ TEST_F(SlingshotTest, NoDragIsTakenBeforeTapToStart) {
     EXPECT_EQ(starts, 0);
     EXPECT_TRUE(shots.empty());
     EXPECT_TRUE(winds.empty());
+}
+
+TEST_F(SlingshotTest, TheDragbackLineFollowsThePullAndGoesAtLaunch) {
+    auto* car = engine::GameObject::Create("Car");
+    auto* line = car->AddComponent<engine::LineRenderer>();
+    line->SetPositionCount(2);
+    engine::Ref<DragbackIndicator> indicator(car->AddComponent<DragbackIndicator>());
+    GameEvents::EnterGameplay();
+    rt.Frame();
+    Pointer(engine::PointerEvent::Kind::Down, {640, 360});
+    Pointer(engine::PointerEvent::Kind::Move, {640, 360 - 36});  // half pull
+    EXPECT_EQ(line->positions[1], Vector3(0, 0.05f, 10));
+    GameEvents::EnterSlingshotLaunch();
+    rt.Frame();
+    EXPECT_FALSE(indicator);
+    EXPECT_TRUE(line->enabled());
+}
+
+TEST(DragbackIndicatorAlone, WithoutASlingshotTheLineIsHidden) {
+    engine::Runtime rt;
+    auto* car = engine::GameObject::Create("Car");
+    auto* line = car->AddComponent<engine::LineRenderer>();
+    car->AddComponent<DragbackIndicator>();
+    EXPECT_FALSE(line->enabled());
 }
 
 }  // namespace
