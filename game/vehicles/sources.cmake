@@ -1,11 +1,17 @@
 list(APPEND game_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AICar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArcadeCarController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BreakObject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CarBomb.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CarController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CarDamageDisplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CarData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CarDestroyer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CarDestruction.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CarEmojiManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CarExample.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CarLauncher.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CarSpawner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CarTyreMarks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CrashManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Damage.cpp
@@ -13,8 +19,11 @@ list(APPEND game_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DestroyOnReset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragbackIndicator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HoverAbove.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerCar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Slingshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SteeringWheel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SteeringWheelRotateBack.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TrafficManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TriggerFail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TriggerPhysicsObject.cpp
 )
