@@ -6,6 +6,7 @@
 #include "game/cameras/CameraManager.h"
 #include "game/core/NumberText.h"
 #include "game/core/Scheduler.h"
+#include "game/vehicles/TriggerPhysicsObject.h"
 
 namespace {
 // A 32-bit value as the decimal it was written as (0.02, not 0.0199999995529), for the trace.
@@ -21,9 +22,7 @@ void Raise(const char* name, const engine::Event<>& ev) {
 }
 }  // namespace
 
-void GameEvents::ResetAllTriggers() {
-    if (resetAllTriggersHook) resetAllTriggersHook();
-}
+void GameEvents::ResetAllTriggers() { TriggerPhysicsObject::ResetAll(); }
 
 engine::Event<> GameEvents::MakeResetList() {
     engine::Event<> list;
