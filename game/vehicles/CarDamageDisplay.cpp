@@ -8,6 +8,7 @@
 #include "engine/core/math/Random.h"
 #include "engine/data/FieldCodec.h"
 #include "engine/ui/Text.h"
+#include "game/cameras/PostCrashCamera.h"
 #include "game/core/Currency.h"
 #include "game/core/GameEvents.h"
 #include "game/core/GameManager.h"
@@ -42,7 +43,7 @@ void CarDamageDisplay::OnCrashEnding() {
     const auto a = static_cast<float>(moneyPerCar * static_cast<double>(destruction->destructionAmount()) *
                                       (1.0 + affect / 100.0) * income);
     value = std::max(static_cast<double>(std::ceil(engine::Random::Range(a - 10.f, a + 10.f))), 5.0);
-    if (addCrashMoneyHook) addCrashMoneyHook(value);
+    PostCrashCamera::AddCrashMoney(value);
     engine::Trace::Write("crash_money", {{"car", gameObject()->name()}, {"value", value}});
 
     if (!damageDisplayTemplate) return;

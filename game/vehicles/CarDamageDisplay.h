@@ -6,8 +6,8 @@
 // and the car.
 //
 // Missing pieces count as neutral: no game manager pays nothing, no "money" upgrade adds
-// nothing, no current level multiplies by 1. Until the post-crash camera exists, the crash total
-// is handed to `addCrashMoneyHook` (set once at start-up; null: not added anywhere).
+// nothing, no current level multiplies by 1. The money joins the post-crash camera's crash total
+// (PostCrashCamera::damageTotalMoney), which the final pan counts up.
 //
 // Trace line: "crash_money" {"car", "value"} for every car that pays.
 
@@ -28,7 +28,6 @@ public:
 
     double damageMoneyValue() const { return value; }
 
-    static inline void (*addCrashMoneyHook)(double amount) = nullptr;
 
     void Awake() override;
     void OnDestroy() override;

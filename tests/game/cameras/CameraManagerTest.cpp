@@ -1,19 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "game/cameras/CameraManager.h"
 #include "game/cameras/CrashCamera.h"
+#include "game/cameras/DynamicCrashCamera.h"
+#include "game/cameras/PostCrashCamera.h"
 #include "game/core/GameEvents.h"
+#include "game/vehicles/CarData.h"
+#include "game/vehicles/CarDestruction.h"
 
 namespace {
 
 using engine::Vector3;
+
+// Camera logic needs no pictures: the runtime simulates frames without drawing them.
+struct NoDrawing {
+    NoDrawing() { setenv("CRASHCAR_RENDER", "none", 1); }
+    ~NoDrawing() { unsetenv("CRASHCAR_RENDER"); }
+};
 
 engine::Camera* MakeCamera(const std::string& name, Vector3 at) {
     auto* go = engine::GameObject::Create(name);
@@ -23,6 +36,7 @@ engine::Camera* MakeCamera(const std::string& name, Vector3 at) {
 
 class CameraManagerTest : public ::testing::Test {
 protected:
+    NoDrawing noDrawing;
     engine::Runtime rt;
     engine::Camera* main = nullptr;
     engine::Camera* car = nullptr;
@@ -117,3 +131,148 @@ TEST_F(CameraManagerTest, TheInitialCrashBlendsToTheCrashCameraWatchingThePlayer
 }
 
 }  // namespace
+
+namespace crashcams {
+
+
+
+using namespace engine;
+
+Camera* MakeCamera(const std::string& name, Vector3 at) {
+    auto* go = GameObject::Create(name);
+    go->transform()->SetPosition(at);
+    return go->AddComponent<Camera>();
+}
+
+// The arena's crash cameras with a road along +Z from 0 to 200 and the camera line beside it.
+class CrashCameraTest : public ::testing::Test {
+protected:
+    NoDrawing noDrawing;
+    Runtime rt;
+    Camera* main = nullptr;
+    CameraManager* manager = nullptr;
+    PostCrashCamera* pan = nullptr;
+    DynamicCrashCamera* dyn = nullptr;
+
+    static Transform* Marker(const char* name, Vector3 at) {
+        auto* go = GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        return go->transform();
+    }
+    void SetUp() override {
+        Layers::SetName(9, "Car");
+        main = MakeCamera("Main", {0, 10, -10});
+        Camera* postAnchor = MakeCamera("Post anchor", {20, 12, 0});
+        Camera* dynAnchor = MakeCamera("Dynamic anchor", {0, 6, 0});
+        auto* go = GameObject::Create("Cameras");
+        go->SetActive(false);
+        manager = go->AddComponent<CameraManager>();
+        manager->mainCamera = main;
+        manager->cameras = {{"Car", main}, {"Crash", {}}, {"DynamicCrash", dynAnchor}, {"PostCrash", postAnchor}};
+        pan = go->AddComponent<PostCrashCamera>();
+        pan->camera = postAnchor;
+        pan->startPoint = Marker("Road start", {0, 0, 0});
+        pan->endPoint = Marker("Road end", {0, 0, 200});
+        pan->startPointCamera = Marker("Camera start", {20, 12, 0});
+        pan->endPointCamera = Marker("Camera end", {20, 12, 200});
+        dyn = go->AddComponent<DynamicCrashCamera>();
+        dyn->camera = dynAnchor;
+        dyn->roadCenterStart = pan->startPoint;
+        dyn->roadCenterEnd = pan->endPoint;
+        go->SetActive(true);
+        GameEvents::EnterReset(true);
+        GameEvents::EnterGameplay();
+        Trace::StartCapture();
+    }
+    void TearDown() override { Trace::StopCapture(); }
+
+    static CarData* Car(const std::string& name, Vector3 at, bool damaged) {
+        auto* go = GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        go->SetLayer(9);
+        auto* data = go->AddComponent<CarData>();
+        auto* d = go->AddComponent<CarDestruction>();
+        d->hasTakenDamage = damaged;
+        return data;
+    }
+    static void Crash(CarData* car) {
+        CarDestructionCrashEvent e;
+        e.carData = car;
+        e.destruction = car->destruction();
+        GameEvents::EnterCarCrash(e);
+    }
+    double PanSeconds() {
+        const double start = Time::timeAsDouble();
+        for (int i = 0; i < 3000 && GameEvents::state != GameEvents::State::COMPLETE; ++i) rt.Frame();
+        return Time::timeAsDouble() - start;
+    }
+};
+
+TEST_F(CrashCameraTest, ThePanRunsFromTheNearestToTheFarthestWreckAndCountsTheMoney) {
+    Car("Wreck A", {2, 0, 150}, true);
+    Car("Wreck B", {-1, 0, -30}, true);  // before the road's start: counts as 0
+    Car("Intact", {0, 0, 400}, false);
+    PostCrashCamera::AddCrashMoney(1234.4);
+    PostCrashCamera::AddCrashMoney(100);
+    GameEvents::EnterInitialCrash();
+    GameEvents::EnterCrashEnding();
+    EXPECT_EQ(manager->active()->id, "PostCrash");
+    const double seconds = PanSeconds();
+    EXPECT_NEAR(seconds, 150.0 / 20 + 4, 2.0 / 60) << "20 units a second plus 4 over 0..150";
+    EXPECT_EQ(GameEvents::state, GameEvents::State::COMPLETE);
+    EXPECT_NEAR(pan->camera->transform()->position().z, 150, 1e-2);
+    EXPECT_EQ(pan->MoneyAt(1), 1335);
+    EXPECT_EQ(pan->MoneyAt(0.5f), 668);
+}
+
+TEST_F(CrashCameraTest, ASingleWreckPansForFourSecondsAndAResetStopsThePanSilently) {
+    Car("Wreck", {0, 0, 60}, true);
+    GameEvents::EnterInitialCrash();
+    GameEvents::EnterCrashEnding();
+    EXPECT_NEAR(PanSeconds(), 4, 2.0 / 60);
+
+    int completes = 0;
+    GameEvents::onFinalCameraPanComplete.Add([&] { ++completes; });
+    GameEvents::EnterReset(true);
+    EXPECT_EQ(pan->damageTotalMoney, 0);
+    GameEvents::EnterGameplay();
+    GameEvents::EnterInitialCrash();
+    GameEvents::EnterCrashEnding();
+    rt.RunFor(1);
+    GameEvents::EnterReset(true);
+    rt.RunFor(5);
+    EXPECT_EQ(completes, 0);
+}
+
+TEST_F(CrashCameraTest, AfterTheBombTheDynamicCameraCutsToNewWrecksOnlyEveryFourSeconds) {
+    CarData* a = Car("A", {0, 0, 40}, true);
+    CarData* b = Car("B", {3, 0, 42}, true);
+    CarData* c = Car("C", {0, 0, 90}, true);
+    rt.RunFor(4);  // cuts are at least 4 s of game time apart, the first one from the start
+    GameEvents::EnterInitialCrash();
+    rt.RunFor(3.5);  // out of the crash's slow motion
+    Crash(a);
+    EXPECT_EQ(manager->active()->id, "Crash") << "no cut before the bomb";
+    GameEvents::EnterBombExploded();  // a real second of slow motion too
+    rt.RunFor(1.6);
+    ASSERT_TRUE(dyn->isActive);
+    Crash(a);
+    EXPECT_EQ(manager->active()->id, "DynamicCrash");
+    Crash(b);  // within 4 s of game time
+    Crash(a);  // shown already
+    rt.RunFor(4.1);
+    Crash(a);
+    Crash(c);
+    auto cuts = 0;
+    for (auto& l : Trace::captured()) cuts += l["type"] == "dynamic_camera";
+    EXPECT_EQ(cuts, 2);
+    rt.RunFor(0.5);
+    // Behind C on the centre line, at the anchor's height, looking at it.
+    EXPECT_NEAR(dyn->camera->transform()->position().z, 80, 0.5);
+    EXPECT_NEAR(dyn->camera->transform()->position().y, 6, 1e-3);
+    EXPECT_NEAR(dyn->camera->transform()->position().x, 0, 1e-3);
+    GameEvents::EnterCrashEnding();
+    EXPECT_FALSE(dyn->isActive);
+}
+
+}  // namespace crashcams
