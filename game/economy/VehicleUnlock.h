@@ -3,12 +3,14 @@
 // many finished attempts it takes to earn it. Scene component, one per vehicle, placed under the
 // garage's object.
 //
-// Only the data lives here for now. The stored ownership and progress (keys named after the
-// vehicle type), the unlock states and the garage that reads them come with the garage module;
-// until then nothing reads or writes the stored values.
+// Stored, under the vehicle type's name TYPE: owned TYPE (1/0), progress TYPE + ".unlockProgress",
+// available (declined, waiting in the garage) TYPE + ".isAvailable" (1/0); the active vehicle is
+// the text "activeVehicle". States: locked -> ready (progress full) -> owned, or ready ->
+// available -> owned.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -68,4 +70,20 @@ public:
     CarDataColorPair vehicleColour;  // CarData::ColorPair
     std::shared_ptr<engine::Texture2D> icon;
     std::int32_t levelsToUnlock = 0;
+
+    std::string typeName() const { return VehicleTypeName(vehicleType); }
+    // Owned when stored so, or owned from the start (the editor-only "unlock all" switch has no
+    // meaning in a built game).
+    bool isOwned() const;
+    void SetOwned(bool owned);
+    int unlockProgress() const;
+    void SetUnlockProgress(int steps);
+    bool isAvailableToUnlock() const;
+    void SetAvailableToUnlock(bool available);
+    bool isActive() const;
+    // Setting true stores this vehicle as the active one; setting false does nothing.
+    void SetActive(bool active);
+    // Progress over the steps needed, clamped to 0..1 (1 when no steps are needed).
+    float UnlockPercentage() const;
+    void Progress() { SetUnlockProgress(unlockProgress() + 1); }
 };

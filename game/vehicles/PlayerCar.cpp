@@ -7,6 +7,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/GameManager.h"
 #include "game/core/HapticUtil.h"
+#include "game/economy/GarageManager.h"
 
 ENGINE_COMPONENT(PlayerCar, engine::Behaviour) {
     type.Field("damageDisplayTemplate", &PlayerCar::damageDisplayTemplate);
@@ -32,6 +33,12 @@ void PlayerCar::OnDestroy() {
     GameEvents::onSlingshotLaunch.Remove(this, &PlayerCar::OnSlingshotLaunch);
     if (spawnedDisplay) engine::Object::Destroy(spawnedDisplay->gameObject());
     if (instance == this) instance = nullptr;
+}
+
+void PlayerCar::Start() {
+    const GarageManager* garage = GarageManager::instance;
+    if (carData && garage && garage->activeVehicle && garage->activeVehicle->shouldRecolour)
+        carData->SetColor(garage->activeVehicle->vehicleColour);
 }
 
 void PlayerCar::OnEnterGameplay() { isMoving = true; }

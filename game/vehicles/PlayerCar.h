@@ -1,7 +1,8 @@
 #pragma once
 // The player's crash car (the newest one is `instance`). From tap to start it drives on its own
 // (when it is not in the slingshot), steered by the HUD's left and right buttons; it may not
-// fly up faster than 4 units per second. Its first damaging hit is the attempt's initial crash;
+// fly up faster than 4 units per second. It wears the active vehicle's colour when that vehicle
+// asks for it. Its first damaging hit is the attempt's initial crash;
 // at crash ending it shows the player's name over itself; a reset removes it.
 
 #include "engine/core/Behaviour.h"
@@ -30,6 +31,7 @@ public:
     engine::Ref<engine::Transform> spawnedDisplay;
 
     void Awake() override;
+    void Start() override;
     void Update() override;
     void FixedUpdate() override;
     void OnDestroy() override;

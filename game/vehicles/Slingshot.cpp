@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "game/core/GameEvents.h"
+#include "game/economy/GarageManager.h"
 #include "game/input/SimpleAnimation.h"
 
 ENGINE_COMPONENT(Slingshot, engine::Behaviour) {
@@ -27,10 +28,6 @@ using engine::Mathf;
 
 // The band's sideways skew.
 constexpr int kSkewShape = 1;
-
-// The active vehicle's scale moves the hold point forward for larger vehicles. The garage,
-// which knows the active vehicle, is not part of the game yet: every car is of scale 1.
-float ActiveVehicleScale() { return 1.f; }
 
 nlohmann::json DirectionJson(const Vector3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
 }  // namespace
@@ -73,7 +70,8 @@ float Slingshot::AimShareFor(Vector2 d, float screenWidth) const {
 }
 
 void Slingshot::Update() {
-    const float s = ActiveVehicleScale();
+    // Larger vehicles are held further forward.
+    const float s = GarageManager::ActiveScale();
     const Vector3 pos = transform()->position();
     const Vector3 fwd = transform()->forward();
     if (state == State::DISABLED) onSetWoundObjectPosition.Invoke(pos + fwd * 0.9f * (s - 1) * 2.5f, direction);
