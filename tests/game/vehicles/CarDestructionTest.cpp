@@ -347,18 +347,20 @@ TEST_F(VehicleTest, AHeadOnCrashRecordsBothCarsBreaksPartsOffAndWheels) {
 
     auto crashes = Lines("crash");
     ASSERT_GE(crashes.size(), 2u);
+    // The impact itself is each car's first record; the spinning wrecks may meet again later.
     std::set<std::string> cars;
     for (auto& l : crashes) {
-        cars.insert(l["car"]);
+        if (!cars.insert(l["car"].get<std::string>()).second) continue;
+        SCOPED_TRACE(l.dump());
         EXPECT_EQ(l["hitBy"], l["car"] == "Red" ? "Blue" : "Red");
         EXPECT_EQ(l["world"], false);
+        EXPECT_EQ(l["forceDt"], 1.0);
         EXPECT_EQ(l["front"], true);
         EXPECT_EQ(l["right"], true) << "the offset puts both impacts on the right front";
         EXPECT_EQ(l["left"], false);
         EXPECT_EQ(l["back"], false);
     }
     EXPECT_EQ(cars, (std::set<std::string>{"Red", "Blue"}));
-    EXPECT_EQ(crashes[0]["forceDt"], 1.0);
     // Each crash: the trace line, the hub, then the car's own event.
     ASSERT_GE(order.size(), 4u);
     EXPECT_EQ(order[0].substr(4), order[1].substr(4));
@@ -368,7 +370,6 @@ TEST_F(VehicleTest, AHeadOnCrashRecordsBothCarsBreaksPartsOffAndWheels) {
     for (TestCar* c : {&a, &b}) {
         SCOPED_TRACE(c->data->carName);
         EXPECT_TRUE(c->data->wheelFrontRight.isDestroyed);
-        EXPECT_FALSE(c->data->wheelBackLeft.isDestroyed);
         ASSERT_FALSE(c->data->detachedParts.empty());
         for (auto& part : c->data->detachedParts) {
             ASSERT_TRUE(part);

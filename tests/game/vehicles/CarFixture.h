@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
+#include "engine/core/math/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -82,6 +83,7 @@ protected:
         Debug::SetEcho(false);
         rt = std::make_unique<Runtime>();
         rt->SetFrameInterval(0.02);
+        Random::InitState(11);
         Layers::SetName(8, "Car");
         Layers::SetName(9, "World");
         Layers::SetName(10, "CarDebris");
