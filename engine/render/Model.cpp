@@ -4,6 +4,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -411,6 +412,7 @@ private:
         std::vector<std::vector<int>> subs;
         bool anyNormals = false, allNormals = true, anyUV = false, anyColor = false;
         Model::MeshEntry entry;
+        std::vector<std::pair<std::array<int, 4>, std::size_t>> shared;
         for (std::size_t pi = 0; pi < gm.primitives.size(); ++pi) {
             const tinygltf::Primitive& p = gm.primitives[pi];
             const std::string where = at + ", " + Index("primitive", pi);
@@ -424,7 +426,53 @@ private:
             if (posIndex < 0) Refuse(where + ": no POSITION attribute");
             View vp(m_, posIndex, where + ", POSITION");
             vp.Expect(3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, false);
-            const std::size_t first = pos.size(), n = vp.count();
+            // Primitives that share their vertex attributes share the vertices.
+            const std::array<int, 4> key = {posIndex, attr("NORMAL"), attr("TEXCOORD_0"), attr("COLOR_0")};
+            std::size_t first = pos.size();
+            const std::size_t n = vp.count();
+            auto known = std::find_if(shared.begin(), shared.end(), [&](auto& e) { return e.first == key; });
+            if (known != shared.end()) {
+                first = known->second;
+            } else {
+                shared.push_back({key, first});
+                ReadVertices(p, where, vp, first, pos, nrm, uv, col, anyNormals, allNormals, anyUV, anyColor);
+            }
+            std::vector<int> tris;
+            if (p.indices >= 0) {
+                View v(m_, p.indices, where + ", indices");
+                v.Expect(1,
+                         {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
+                         false);
+                if (v.count() % 3) Refuse(v.where() + ": index count is not a multiple of 3");
+                tris.reserve(v.count());
+                for (std::size_t i = 0; i < v.count(); ++i) {
+                    std::uint32_t idx = v.Index(i);
+                    if (idx >= n)
+                        Refuse(v.where() + ": index " + std::to_string(idx) + " out of range (" + std::to_string(n) +
+                               " vertices)");
+                    tris.push_back(int(first + idx));
+                }
+            } else {
+                if (n % 3) Refuse(where + ": vertex count is not a multiple of 3");
+                for (std::size_t i = 0; i < n; ++i) tris.push_back(int(first + i));
+            }
+            // The mirror reverses how a triangle turns as seen from its front; put it back.
+            for (std::size_t i = 0; i + 2 < tris.size(); i += 3) std::swap(tris[i + 1], tris[i + 2]);
+            subs.push_back(std::move(tris));
+            entry.materials.push_back(MaterialAt(p.material, where));
+        }
+        return Finish(gm, mi, entry, pos, nrm, uv, col, subs, anyNormals, allNormals, anyUV, anyColor);
+    }
+
+    void ReadVertices(const tinygltf::Primitive& p, const std::string& where, const View& vp, std::size_t first,
+                      std::vector<Vector3>& pos, std::vector<Vector3>& nrm, std::vector<Vector2>& uv,
+                      std::vector<Color>& col, bool& anyNormals, bool& allNormals, bool& anyUV, bool& anyColor) {
+            auto attr = [&](const char* name) {
+                auto it = p.attributes.find(name);
+                return it == p.attributes.end() ? -1 : it->second;
+            };
+            const std::size_t n = vp.count();
             if (n > std::size_t(std::numeric_limits<int>::max()) - first)
                 Refuse(where + ": too many vertices");
             for (std::size_t i = 0; i < n; ++i) pos.push_back({-vp.Float(i, 0), vp.Float(i, 1), vp.Float(i, 2)});
@@ -467,31 +515,12 @@ private:
                                            v.components() == 4 ? v.Float(i, 3) : 1.f);
                 anyColor = true;
             }
-            std::vector<int> tris;
-            if (p.indices >= 0) {
-                View v(m_, p.indices, where + ", indices");
-                v.Expect(1,
-                         {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
-                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
-                         false);
-                if (v.count() % 3) Refuse(v.where() + ": index count is not a multiple of 3");
-                tris.reserve(v.count());
-                for (std::size_t i = 0; i < v.count(); ++i) {
-                    std::uint32_t idx = v.Index(i);
-                    if (idx >= n)
-                        Refuse(v.where() + ": index " + std::to_string(idx) + " out of range (" + std::to_string(n) +
-                               " vertices)");
-                    tris.push_back(int(first + idx));
-                }
-            } else {
-                if (n % 3) Refuse(where + ": vertex count is not a multiple of 3");
-                for (std::size_t i = 0; i < n; ++i) tris.push_back(int(first + i));
-            }
-            // The mirror reverses how a triangle turns as seen from its front; put it back.
-            for (std::size_t i = 0; i + 2 < tris.size(); i += 3) std::swap(tris[i + 1], tris[i + 2]);
-            subs.push_back(std::move(tris));
-            entry.materials.push_back(MaterialAt(p.material, where));
-        }
+    }
+
+    static Model::MeshEntry Finish(const tinygltf::Mesh& gm, std::size_t mi, Model::MeshEntry& entry,
+                                   std::vector<Vector3>& pos, std::vector<Vector3>& nrm, std::vector<Vector2>& uv,
+                                   std::vector<Color>& col, std::vector<std::vector<int>>& subs, bool anyNormals,
+                                   bool allNormals, bool anyUV, bool anyColor) {
         auto mesh = std::make_shared<Mesh>();
         mesh->SetName(gm.name.empty() ? Index("mesh", mi) : gm.name);
         mesh->SetVertices(std::move(pos));
@@ -599,6 +628,7 @@ private:
 };
 
 std::string FirstLine(std::string s) {
+    if (auto cut = s.find("] "); s.rfind("[json.exception", 0) == 0 && cut != std::string::npos) s = s.substr(cut + 2);
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
     // tinygltf reports several lines; the first names the fault.
     if (auto nl = s.find('\n'); nl != std::string::npos) s = s.substr(0, nl);
