@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Content.h"
 #include "engine/physics/BoxCollider.h"
@@ -627,6 +630,71 @@ private:
     std::shared_ptr<Material> defaultMaterial_;
 };
 
+// Meshes and materials with identical contents are shared by every model that has them (the
+// kit's wheels, brakes and steering wheels are one mesh in every vehicle file), so their
+// renderers draw together. Kept for the runtime's life.
+struct SharedPool {
+    std::map<std::uint64_t, std::vector<std::shared_ptr<Mesh>>> meshes;
+    std::map<std::string, std::shared_ptr<Material>> materials;
+};
+SharedPool& Pool() {
+    static SharedPool pool;
+    return pool;
+}
+ClassState g_resetPool{[] { Pool() = SharedPool{}; }};
+
+template <class T>
+void HashBytes(std::uint64_t& h, const std::vector<T>& v) {
+    const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+    for (std::size_t i = 0; i < v.size() * sizeof(T); ++i) h = (h ^ p[i]) * 1099511628211ull;
+    h = (h ^ v.size()) * 1099511628211ull;
+}
+
+bool SameMesh(const Mesh& a, const Mesh& b) {
+    auto eq = [](const auto& x, const auto& y) {
+        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0;
+    };
+    if (a.subMeshCount() != b.subMeshCount() || !eq(a.vertices(), b.vertices()) || !eq(a.normals(), b.normals()) ||
+        !eq(a.uv(), b.uv()) || !eq(a.colors(), b.colors()))
+        return false;
+    for (int i = 0; i < a.subMeshCount(); ++i)
+        if (a.GetTriangles(i) != b.GetTriangles(i)) return false;
+    return true;
+}
+
+std::shared_ptr<Mesh> ShareMesh(std::shared_ptr<Mesh> mesh) {
+    std::uint64_t h = 1469598103934665603ull;
+    HashBytes(h, mesh->vertices());
+    HashBytes(h, mesh->normals());
+    HashBytes(h, mesh->uv());
+    HashBytes(h, mesh->colors());
+    for (int i = 0; i < mesh->subMeshCount(); ++i) HashBytes(h, mesh->GetTriangles(i));
+    auto& bucket = Pool().meshes[h];
+    for (auto& known : bucket)
+        if (SameMesh(*known, *mesh)) return known;
+    bucket.push_back(mesh);
+    return mesh;
+}
+
+std::shared_ptr<Material> ShareMaterial(std::shared_ptr<Material> m) {
+    std::string key = m->shader()->desc().name + "|" + m->name() + "|" + std::to_string(m->renderQueue());
+    std::vector<std::string> parts;
+    for (auto& [name, v] : m->properties().vectors()) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%s=%.9g,%.9g,%.9g,%.9g", name.c_str(), double(v.x), double(v.y), double(v.z),
+                      double(v.w));
+        parts.push_back(buf);
+    }
+    for (auto& [name, t] : m->properties().textures())
+        parts.push_back(name + "@" + std::to_string(reinterpret_cast<std::uintptr_t>(t.get())));
+    std::sort(parts.begin(), parts.end());
+    for (auto& p : parts) key += "|" + p;
+    for (auto& k : m->shaderKeywords()) key += "|#" + k;
+    auto& slot = Pool().materials[key];
+    if (!slot) slot = m;
+    return slot;
+}
+
 std::string FirstLine(std::string s) {
     if (auto cut = s.find("] "); s.rfind("[json.exception", 0) == 0 && cut != std::string::npos) s = s.substr(cut + 2);
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
@@ -676,6 +744,10 @@ std::shared_ptr<Model> Model::Read(const std::uint8_t* data, std::size_t size, s
         if (auto dot = model->name_.find_last_of('.'); dot != std::string::npos && dot > 0)
             model->name_ = model->name_.substr(0, dot);
         Converter(gm, file).Run(model, model->nodes_, model->roots_, model->meshes_);
+        for (MeshEntry& e : model->meshes_) {
+            e.mesh = ShareMesh(e.mesh);
+            for (auto& m : e.materials) m = ShareMaterial(m);
+        }
         return model;
     } catch (const Refusal& r) {
         error = r.message;
@@ -719,6 +791,15 @@ std::vector<GameObject*> Model::Build(Transform* parent, int layer) const {
     std::vector<GameObject*> made;
     for (int r : roots_) made.push_back(BuildNode(r, parent, layer, 0));
     return made;
+}
+
+GameObject* Model::Instantiate(const std::string& name, Transform* parent, int layer) const {
+    GameObject* root =
+        GameObject::CreateUnactivated(name, parent, parent ? nullptr : SceneManager::GetActiveScene());
+    root->SetLayer(layer);
+    Build(root->transform(), layer);
+    Runtime::Current().ActivateHierarchy(root);
+    return root;
 }
 
 GameObject* Model::BuildNode(int index, Transform* parent, int layer, std::size_t depth) const {

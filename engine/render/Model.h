@@ -96,6 +96,9 @@ public:
     // activating anything: used while a scene or template is read, before activation. Every
     // object created gets `layer`. Returns the objects made for the root nodes.
     std::vector<GameObject*> Build(Transform* parent, int layer) const;
+    // At run time: a new object named `name` under `parent` (or at the root of the active
+    // scene) holding the model's nodes, activated like any new object.
+    GameObject* Instantiate(const std::string& name, Transform* parent = nullptr, int layer = 0) const;
 
     // Upper bounds that keep a hostile file from taking the game down.
     static constexpr std::size_t kMaxNodeDepth = 64;

@@ -112,7 +112,8 @@ uniform sampler2D _MainTex;
 uniform vec4 _EmissionColor;
 void main() {
     vec4 tex = texture(_MainTex, v_UV);
-    vec3 albedo = tex.rgb * v_Color.rgb;
+    // Vertex colours shade the albedo (meshes without them read white).
+    vec3 albedo = tex.rgb * v_Color.rgb * v_VertexColor.rgb;
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
     o_Color = vec4(EngineLighting(albedo, n) + _EmissionColor.rgb, tex.a * v_Color.a);
@@ -174,7 +175,7 @@ uniform float _Glossiness;
 void main() {
     vec4 tex = texture(_MainTex, v_UV);
     float m = texture(_PaintMask, v_UV0).r;
-    vec3 paint = mix(v_Color.rgb, v_Color2.rgb, m);
+    vec3 paint = mix(v_Color.rgb, v_Color2.rgb, m) * v_VertexColor.rgb;
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
     o_Color = vec4(EngineLightingGloss(tex.rgb * paint, n, _Glossiness) + _EmissionColor.rgb, 1.0);

@@ -56,6 +56,8 @@ enum Region { PRIMARY, SECONDARY };
 
 // One part's mesh: flat-shaded faces, a sub-mesh per material.
 struct MeshData {
+    explicit MeshData(std::uint32_t seed = 1) : rng(seed) {}
+    std::mt19937 rng;
     std::vector<V3> pos, nrm;
     std::vector<std::array<float, 2>> uv;
     std::vector<RGBA> col;
@@ -65,8 +67,10 @@ struct MeshData {
     void Face(const std::vector<V3>& pts, V3 outward, int mat, Region region = PRIMARY, float shade = 1.f) {
         std::uint32_t base = std::uint32_t(pos.size());
         V3 n = Norm(outward);
-        // A little light from above in the vertex colours: tops bright, undersides darker.
-        float tone = shade * (0.9f + 0.1f * n.y);
+        // A little light from above in the vertex colours (tops bright, undersides darker) and
+        // a slight difference from face to face, for the faceted toy look.
+        float jitter = std::uniform_real_distribution<float>(-0.035f, 0.035f)(rng);
+        float tone = std::clamp(shade * (0.93f + 0.07f * n.y) + jitter, 0.f, 1.f);
         for (V3 p : pts) {
             pos.push_back(p);
             nrm.push_back(n);
@@ -236,6 +240,7 @@ struct Spec {
 struct Node {
     std::string name;
     V3 position;
+    V3 scale{1, 1, 1};
     float yawDeg = 0;  // rotation about +Y
     int mesh = -1;
     nlohmann::json extras;  // collider and part data
@@ -289,7 +294,7 @@ Vehicle Build(const Spec& s) {
     const float bodyHw = hw - doorT;           // body half width inside the doors
     const float cabinFront = front - s.hoodLen, cabinBack = back + s.trunkLen;
     const float axleF = s.wheelbase / 2, axleB = -s.wheelbase / 2;
-    const float wheelX = hw - s.wheelWidth / 2 - s.trackInset;
+    const float wheelX = hw - s.wheelWidth * 0.3f - s.trackInset;
     const float wheelY = s.wheelRadius;
 
     // --- BODY: the lower hull from bumper to bumper, and the cabin frame above it ---
@@ -303,11 +308,9 @@ Vehicle Build(const Spec& s) {
             Taper(m, s.belt - 0.01f, roofBase, bodyHw - 0.02f, bodyHw - s.cabinInset, cabinBack, cabinFront,
                   cabinBack + s.rearSlant, cabinFront - s.screenSlant, PAINT);
         }
-        // Dark underside between the wheels.
-        ChamferBox(m, {0, s.ride + 0.02f, 0}, {bodyHw - 0.1f, 0.05f, hl - 0.35f}, 0.02f, TRIM);
-        // Grille.
+        // Grille, in the secondary colour.
         ChamferBox(m, {0, (s.ride + s.belt) / 2 + 0.02f, front - bumperSpace + 0.005f}, {bodyHw * 0.55f, (s.belt - s.ride) * 0.22f, 0.02f},
-                   0.01f, TRIM);
+                   0.01f, PAINT, SECONDARY);
         int b = Part(v, "BODY", "BODY", {0, 0, 0}, std::move(m));
         (void)b;
     }
@@ -370,16 +373,19 @@ Vehicle Build(const Spec& s) {
             Part(v, name, "WINDOW", Lerp(Lerp(a, b, 0.5f), Lerp(d, c, 0.5f), 0.5f), std::move(m));
         }
     }
-    // --- bumpers (panels) ---
+    // --- bumpers (panels): one mesh, the rear one turned round ---
     {
         float bh = std::min(0.16f, (s.belt - s.ride) * 0.35f);
-        for (int end = -1; end <= 1; end += 2) {
-            MeshData m;
-            float z = end > 0 ? front - 0.09f : back + 0.09f;
-            V3 c{0, s.ride + bh + 0.02f, z};
-            ChamferBox(m, c, {hw - 0.02f, bh, 0.1f}, 0.05f, PAINT, SECONDARY);
-            Part(v, end > 0 ? "PANEL_BumperFront" : "PANEL_BumperRear", "PANEL", c, std::move(m));
-        }
+        MeshData m(3);
+        V3 c{0, s.ride + bh + 0.02f, front - 0.09f};
+        ChamferBox(m, c, {hw - 0.02f, bh, 0.1f}, 0.05f, PAINT, SECONDARY);
+        int front = Part(v, "PANEL_BumperFront", "PANEL", c, std::move(m));
+        Node rear = v.nodes[std::size_t(front)];
+        rear.name = "PANEL_BumperRear";
+        rear.position.z = back + 0.09f;
+        rear.yawDeg = 180;
+        v.nodes.push_back(rear);
+        v.roots.push_back(int(v.nodes.size()) - 1);
     }
     // --- doors ---
     {
@@ -391,22 +397,21 @@ Vehicle Build(const Spec& s) {
         } else {
             zs = {{cabinBack + span * 0.5f + 0.01f, cabinFront - 0.02f}, {cabinBack + 0.06f, cabinBack + span * 0.5f - 0.01f}};
         }
-        const char* sideName[2] = {"Left", "Right"};
         const char* rowName[2] = {"Front", "Back"};
-        for (int si = 0; si < 2; ++si) {
-            float side = si == 0 ? -1.f : 1.f;
-            for (std::size_t r = 0; r < zs.size(); ++r) {
-                MeshData m;
-                float z0 = zs[r].first, z1 = zs[r].second;
-                V3 c{side * (bodyHw + doorT / 2), (doorBottom + doorTop) / 2, (z0 + z1) / 2};
-                ChamferBox(m, c, {doorT / 2 + 0.005f, (doorTop - doorBottom) / 2, (z1 - z0) / 2}, 0.025f, PAINT);
-                // handle
-                ChamferBox(m, {c.x + side * 0.035f, doorTop - 0.12f, z1 - 0.25f}, {0.015f, 0.025f, 0.08f}, 0.008f, TRIM);
-                std::string name = std::string("DOOR_") + rowName[r] + sideName[si];
-                if (s.kind == Kind::Bus && r == 0 && si == 1) name = "DOOR_FrontRight";
-                // hinge at the front edge, so the door swings open about its node
-                Part(v, name, "DOOR", {c.x, c.y, z1}, std::move(m));
-            }
+        for (std::size_t r = 0; r < zs.size(); ++r) {
+            MeshData m(20 + std::uint32_t(r));
+            float z0 = zs[r].first, z1 = zs[r].second;
+            V3 c{bodyHw + doorT / 2, (doorBottom + doorTop) / 2, (z0 + z1) / 2};
+            ChamferBox(m, c, {doorT / 2 + 0.005f, (doorTop - doorBottom) / 2, (z1 - z0) / 2}, 0.025f, PAINT);
+            // handle
+            ChamferBox(m, {c.x + 0.035f, doorTop - 0.12f, c.z}, {0.015f, 0.025f, 0.08f}, 0.008f, PAINT, SECONDARY);
+            int right = Part(v, std::string("DOOR_") + rowName[r] + "Right", "DOOR", c, std::move(m));
+            Node left = v.nodes[std::size_t(right)];
+            left.name = std::string("DOOR_") + rowName[r] + "Left";
+            left.position.x = -left.position.x;
+            left.yawDeg = 180;
+            v.nodes.push_back(left);
+            v.roots.push_back(int(v.nodes.size()) - 1);
         }
     }
     // --- dash and steering wheel (inside the cabin, driver on the left) ---
@@ -415,8 +420,9 @@ Vehicle Build(const Spec& s) {
         float dz = cabinFront - 0.25f;
         ChamferBox(m, {0, s.belt + 0.05f, dz}, {bodyHw - 0.12f, 0.08f, 0.16f}, 0.03f, INTERIOR);
         Part(v, "DASH", "DASH", {0, s.belt, dz}, std::move(m));
-        MeshData w;
+        MeshData w(9);
         Ring(w, 0.17f, 0.035f, 10);
+        // (the same wheel in every vehicle: one mesh for all)
         V3 at{-bodyHw * 0.45f, s.belt + 0.18f, dz - 0.28f};
         for (V3& p : w.pos) {
             // lean the ring back by 25 degrees
@@ -440,35 +446,36 @@ Vehicle Build(const Spec& s) {
         Part(v, "LIGHT_Front", "LIGHT", {0, ly, front - 0.1f}, std::move(f));
         Part(v, "LIGHT_Rear", "LIGHT", {0, ly, back + 0.1f}, std::move(r));
     }
-    // --- wheels and brakes: node at the wheel centre, left wheels turned to face out ---
+    // --- wheels and brakes: node at the wheel centre, left wheels turned to face out. One unit
+    // wheel (radius 1, width 1) for every vehicle, sized by the node's scale, so all cars'
+    // wheels are the same mesh and draw together.
     {
-        MeshData wheel;
-        Wheel(wheel, s.wheelRadius, s.wheelWidth, 14);
+        MeshData wheel(7);
+        Wheel(wheel, 1.f, 1.f, 14);
         int wheelMesh = AddMesh(v, std::move(wheel));
-        MeshData brake;
-        ChamferBox(brake, {-s.wheelWidth * 0.2f, s.wheelRadius * 0.25f, 0}, {0.03f, s.wheelRadius * 0.28f, s.wheelRadius * 0.2f}, 0.01f,
-                   SIREN_RED);
+        MeshData brake(8);
+        ChamferBox(brake, {-0.2f, 0.25f, 0}, {0.09f, 0.28f, 0.2f}, 0.03f, SIREN_RED);
+        nlohmann::json brakeBox = BoxOf(brake, {0, 0, 0});
         int brakeMesh = AddMesh(v, std::move(brake));
         const char* names[4] = {"FrontLeft", "FrontRight", "BackLeft", "BackRight"};
+        V3 scale{s.wheelWidth, s.wheelRadius, s.wheelRadius};
         for (int i = 0; i < 4; ++i) {
             bool left = (i % 2) == 0, frontAxle = i < 2;
             V3 c{left ? -wheelX : wheelX, wheelY, frontAxle ? axleF : axleB};
             Node n;
             n.name = std::string("WHEEL_") + names[i];
             n.position = c;
+            n.scale = scale;
             n.yawDeg = left ? 180.f : 0.f;
             n.mesh = wheelMesh;
             n.extras = {{"part", "WHEEL"},
                         {"collider", {{"type", "wheel"}, {"radius", s.wheelRadius}, {"width", s.wheelWidth}}}};
             v.nodes.push_back(n);
             v.roots.push_back(int(v.nodes.size()) - 1);
-            Node b;
+            Node b = n;
             b.name = std::string("BRAKE_") + names[i];
-            b.position = c;
-            b.yawDeg = n.yawDeg;
             b.mesh = brakeMesh;
-            nlohmann::json box = BoxOf(v.meshes[std::size_t(brakeMesh)], {0, 0, 0});
-            b.extras = {{"part", "BRAKE"}, {"collider", box}};
+            b.extras = {{"part", "BRAKE"}, {"collider", brakeBox}};
             v.nodes.push_back(b);
             v.roots.push_back(int(v.nodes.size()) - 1);
         }
@@ -738,6 +745,7 @@ bool WriteVehicle(const Spec& s, const std::filesystem::path& dir, nlohmann::jso
         tinygltf::Node g;
         g.name = n.name;
         g.translation = {R3(-n.position.x), R3(n.position.y), R3(n.position.z)};
+        if (n.scale.x != 1 || n.scale.y != 1 || n.scale.z != 1) g.scale = {R3(n.scale.x), R3(n.scale.y), R3(n.scale.z)};
         if (n.yawDeg != 0) {
             // About +Y in game axes; mirrored into glTF that is the opposite turn.
             double a = -n.yawDeg * 3.14159265358979 / 180.0 / 2;
