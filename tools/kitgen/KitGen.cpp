@@ -778,6 +778,9 @@ bool WriteVehicle(const Spec& s, const std::filesystem::path& dir, nlohmann::jso
     nlohmann::json info = v.info;
     info["file"] = "models/" + s.file + ".glb";
     info["vertices"] = vertices;
+    nlohmann::json parts = nlohmann::json::array();
+    for (auto& n : v.nodes) parts.push_back(n.name);
+    info["parts"] = parts;
     info["meshVertices"] = meshVertices;
     summary.push_back(info);
     std::printf("%-12s %5zu vertices drawn (%zu in meshes)\n", s.file.c_str(), vertices, meshVertices);

@@ -17,6 +17,8 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/data/Templates.h"
 #include "engine/render/Shader.h"
 #include "tests/engine/data/TestComponents.h"
 #include "tests/engine/data/TestContent.h"
@@ -343,4 +345,16 @@ TEST_F(ModelTest, EveryKitVehicleHasItsNamedPartsCollidersAndStaysInBudget) {
     }
     for (const char* v : {"BASE", "ESTATE", "SPORT", "BUS", "SEDAN", "SUV", "TRUCK", "VAN", "MUSCLE", "CLASSIC"})
         EXPECT_TRUE(names.count(v)) << v;
+}
+
+// The effects the kit's cars use are templates made of particle systems.
+TEST_F(ModelTest, KitEffectTemplatesLoad) {
+    Content::SetDirectory(std::string(CRASHCAR_SOURCE_DIR) + "/content");
+    for (const char* name : {"effects/CrashBurst", "effects/EngineSmoke", "effects/EngineFire", "effects/Explosion"}) {
+        SCOPED_TRACE(name);
+        GameObject* fx = Templates::Load(name);
+        ASSERT_NE(fx, nullptr);
+        EXPECT_FALSE(fx->GetComponentsInChildren<ParticleSystem>(true).empty());
+    }
+    EXPECT_TRUE(log.errors.empty());
 }
