@@ -10,4 +10,5 @@ list(APPEND game_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DeformedMesh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SteeringWheel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SteeringWheelRotateBack.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WheelMount.cpp
 )
