@@ -13,7 +13,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Content.h"
 #include "engine/physics/BoxCollider.h"
@@ -794,11 +793,10 @@ std::vector<GameObject*> Model::Build(Transform* parent, int layer) const {
 }
 
 GameObject* Model::Instantiate(const std::string& name, Transform* parent, int layer) const {
-    GameObject* root =
-        GameObject::CreateUnactivated(name, parent, parent ? nullptr : SceneManager::GetActiveScene());
+    GameObject* root = GameObject::Create(name, parent);
     root->SetLayer(layer);
-    Build(root->transform(), layer);
-    Runtime::Current().ActivateHierarchy(root);
+    // The nodes are built below an object that may already be active: activate each subtree.
+    for (GameObject* node : Build(root->transform(), layer)) Runtime::Current().ActivateHierarchy(node);
     return root;
 }
 

@@ -198,6 +198,34 @@ TEST_F(ModelTest, SceneFilePlacesAModelAndAddsComponentsByNodePath) {
     EXPECT_FLOAT_EQ(own->bounds().max().y, 5.f);
 }
 
+// A template whose root places a model is used like any other template.
+TEST_F(ModelTest, ATemplateMadeOfAModelIsInstancedWithItsNodesAndOverrides) {
+    Fixture f;
+    f.WriteTo(content);
+    content.Template("Car", R"({"name": "Car", "model": "models/tri.gltf",
+  "components": [{"type": "Target", "fields": {"hp": 1}}],
+  "nodes": {"Root/Child": {"components": [{"type": "Tag", "fields": {"text": "part"}}]}}})");
+    content.Scene("street", R"({"objects": [{"template": "Car", "name": "Car 1", "fields": {"Target": {"hp": 5}}}]})");
+    std::string error;
+    ASSERT_NE(SceneManager::LoadSceneNow("street", LoadSceneMode::Single, &error), nullptr) << error;
+    GameObject* car = GameObject::Find("Car 1");
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->GetComponent<Target>()->hp, 5);
+    GameObject* part = GameObject::Find("Car 1/Root/Child");
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(part->GetComponent<Tag>(), nullptr);
+    EXPECT_EQ(part->GetComponent<Tag>()->text, "part");
+    EXPECT_NE(part->GetComponent<MeshRenderer>(), nullptr);
+
+    // And at run time, as a copy of the template.
+    GameObject* copy = Object::Instantiate(Templates::Load("Car"));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->transform()->Find("Root/Child"), nullptr);
+    EXPECT_NE(copy->transform()->Find("Root/Child")->GetComponent<Tag>(), nullptr);
+    EXPECT_TRUE(copy->transform()->Find("Root/Child")->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(log.errors.empty());
+}
+
 TEST_F(ModelTest, ABrokenModelIsReportedOnceAndTheRestOfTheSceneLoads) {
     content.Write("models/broken.glb", "glTF but not really");
     content.Scene("broken", R"({"objects": [
