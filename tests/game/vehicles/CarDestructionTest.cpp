@@ -51,6 +51,13 @@ protected:
             if (p.isDestroyed) out.insert(p.obj->name());
         return out;
     }
+    // A switched-off effect object under the car, set into one of CarData's effect fields.
+    GameObject* Effect(const char* name, Ref<GameObject>& field) {
+        GameObject* fx = GameObject::Create(name, car.go->transform());
+        fx->SetActive(false);
+        field = fx;
+        return fx;
+    }
     int Dents(const std::string& part) const {
         return car.Part(part) ? car.Part(part)->GetComponent<DeformedMesh>()->currentDeform - 1 : -1;
     }
@@ -256,12 +263,8 @@ TEST_F(CarDestructionTest, TheFirstDamageKicksTheCarUpOnce) {
 }
 
 TEST_F(CarDestructionTest, AFrontHitStartsTheSmokeWithinThreeRealSeconds) {
-    GameObject* smoke = GameObject::Create("Smoke", car.go->transform());
-    GameObject* fire = GameObject::Create("Fire", car.go->transform());
-    car.data->engineSmokeParticles = smoke;
-    car.data->engineFireParticles = fire;
-    smoke->SetActive(false);
-    fire->SetActive(false);
+    GameObject* smoke = Effect("Smoke", car.data->engineSmokeParticles);
+    GameObject* fire = Effect("Fire", car.data->engineFireParticles);
     Hit({0, 0, -2.2f}, 12);
     Steps(200);
     EXPECT_FALSE(smoke->activeSelf()) << "a rear hit starts no smoke";
@@ -274,12 +277,8 @@ TEST_F(CarDestructionTest, AFrontHitStartsTheSmokeWithinThreeRealSeconds) {
 }
 
 TEST_F(CarDestructionTest, DestroyWrecksEverythingButBodyAndDashOnce) {
-    GameObject* smoke = GameObject::Create("Smoke", car.go->transform());
-    GameObject* blast = GameObject::Create("Blast", car.go->transform());
-    car.data->engineSmokeParticles = smoke;
-    car.data->bombExplosion = blast;
-    smoke->SetActive(false);
-    blast->SetActive(false);
+    GameObject* smoke = Effect("Smoke", car.data->engineSmokeParticles);
+    GameObject* blast = Effect("Blast", car.data->bombExplosion);
     car.destruction->Destroy();
     EXPECT_TRUE(car.destruction->hasExploded);
     EXPECT_TRUE(car.destruction->isDamaged());
@@ -300,15 +299,8 @@ TEST_F(CarDestructionTest, DestroyWrecksEverythingButBodyAndDashOnce) {
 }
 
 TEST_F(CarDestructionTest, ExplodeWithoutEffectShowsSmokeAndFireButNoBlast) {
-    GameObject* fx[3];
-    const char* names[3] = {"Smoke", "Fire", "Blast"};
-    for (int i = 0; i < 3; ++i) {
-        fx[i] = GameObject::Create(names[i], car.go->transform());
-        fx[i]->SetActive(false);
-    }
-    car.data->engineSmokeParticles = fx[0];
-    car.data->engineFireParticles = fx[1];
-    car.data->bombExplosion = fx[2];
+    GameObject* fx[3] = {Effect("Smoke", car.data->engineSmokeParticles), Effect("Fire", car.data->engineFireParticles),
+                         Effect("Blast", car.data->bombExplosion)};
     car.destruction->Explode(false);
     EXPECT_TRUE(fx[0]->activeSelf());
     EXPECT_TRUE(fx[1]->activeSelf());

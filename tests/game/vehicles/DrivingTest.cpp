@@ -4,7 +4,10 @@
 #include "game/core/GameEvents.h"
 #include "game/core/GameManager.h"
 #include "game/vehicles/ArcadeCarController.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/vehicles/CarDamageDisplay.h"
+#include "game/vehicles/CarTyreMarks.h"
 #include "game/vehicles/SteeringWheel.h"
 #include "game/vehicles/SteeringWheelRotateBack.h"
 #include "tests/game/vehicles/CarFixture.h"
@@ -65,19 +68,26 @@ TEST_F(DrivingTest, ACarMissingAFrontWheelStillSteersAndDrives) {
     EXPECT_LT((car.data->wheelBackLeft.obj->transform()->GetChild(0)->position() - p).magnitude(), 0.05f);
 }
 
-TEST_F(DrivingTest, TheArcadeCarAcceleratesOnlyBelowItsCapButAlwaysSlidesSideways) {
+// A floating box car on the arcade controller.
+ArcadeCarController* MakeArcadeCar(Vector3 pos) {
     GameObject* go = GameObject::Create("Arcade");
     go->SetActive(false);
-    go->transform()->SetPosition({0, 0.5f, 0});
+    go->transform()->SetPosition(pos);
     go->AddComponent<BoxCollider>();
     auto* rb = go->AddComponent<Rigidbody>();
     rb->SetUseGravity(false);
-    auto* data = go->AddComponent<CarData>();
-    data->carBody = rb;
+    go->AddComponent<CarData>()->carBody = rb;
     auto* arcade = go->AddComponent<ArcadeCarController>();
+    go->SetActive(true);
+    return arcade;
+}
+
+TEST_F(DrivingTest, TheArcadeCarAcceleratesOnlyBelowItsCapButAlwaysSlidesSideways) {
+    ArcadeCarController* arcade = MakeArcadeCar({0, 0.5f, 0});
     arcade->maxSpeed = 5;
     arcade->acceleration = 50;
-    go->SetActive(true);
+    GameObject* go = arcade->gameObject();
+    Rigidbody* rb = go->GetComponent<Rigidbody>();
     ASSERT_EQ(arcade->body.get(), rb);
     GameEvents::state = GameEvents::State::PLAYING;
     Steps(20);
@@ -97,15 +107,8 @@ TEST_F(DrivingTest, InTheMenuTheArcadeCarLoopsItsStraight) {
     static int* counter = nullptr;
     counter = &snaps;
     ArcadeCarController::forceCameraPositionUpdateHook = [] { ++*counter; };
-    GameObject* go = GameObject::Create("Arcade");
-    go->SetActive(false);
-    go->transform()->SetPosition({3, 0.5f, 54});
-    go->AddComponent<BoxCollider>();
-    auto* rb = go->AddComponent<Rigidbody>();
-    rb->SetUseGravity(false);
-    go->AddComponent<CarData>()->carBody = rb;
-    go->AddComponent<ArcadeCarController>();
-    go->SetActive(true);
+    GameObject* go = MakeArcadeCar({3, 0.5f, 54})->gameObject();
+    Rigidbody* rb = go->GetComponent<Rigidbody>();
     rb->SetVelocity({0, 0, 20});
     GameEvents::state = GameEvents::State::MENU;
     Steps(1);
@@ -212,6 +215,54 @@ TEST_F(CrashMoneyTest, OnlyDamagedCarsPayTheirWreckShareAndAtLeastFive) {
     GameEvents::EnterReset(true);
     Steps(1);
     EXPECT_TRUE(CarData::objects.empty());
+}
+
+}  // namespace
+}  // namespace vehicletest
+
+namespace vehicletest {
+namespace {
+
+TEST_F(DrivingTest, SkidMarksDrawAndSmokePuffOnlyWhileAWheelSlidesSideways) {
+    EXPECT_FLOAT_EQ(CarTyreMarks::SlideOf(0), 0);
+    EXPECT_FLOAT_EQ(CarTyreMarks::SlideOf(0.025f), 0.5f);
+    EXPECT_FLOAT_EQ(CarTyreMarks::SlideOf(-0.05f), 1) << "either way";
+    EXPECT_FLOAT_EQ(CarTyreMarks::SlideOf(0.3f), 1);
+
+    GameObject* trail = GameObject::Create("Trail");
+    trail->SetActive(false);
+    trail->AddComponent<TrailRenderer>();
+    GameObject* smoke = GameObject::Create("Smoke");
+    smoke->SetActive(false);
+    auto* ps = smoke->AddComponent<ParticleSystem>();
+    ps->playOnAwake = false;
+    ps->rateOverTime = 0;
+    TestCar car = MakeCar("Car", {0, 1, 0}, 0, [&](TestCar& t) {
+        auto* marks = t.go->AddComponent<CarTyreMarks>();
+        marks->skidTrailTemplate = trail;
+        marks->skidSmokeTemplate = smoke;
+        marks->frontWheels = false;
+    });
+    auto* marks = car.go->GetComponent<CarTyreMarks>();
+    Steps(40);
+    ASSERT_EQ(marks->skidMarks.size(), 2u) << "rear wheels only";
+    EXPECT_EQ(marks->skidMarks[0].wheel.get(), W(car.data->wheelBackLeft));
+    EXPECT_EQ(marks->skidMarks[1].wheel.get(), W(car.data->wheelBackRight));
+    for (auto& m : marks->skidMarks) {
+        ASSERT_TRUE(m.mark);
+        ASSERT_TRUE(m.smoke);
+        EXPECT_FALSE(m.mark->emitting) << "standing still";
+        EXPECT_EQ(m.mark->transform()->parent(), m.wheel->transform());
+    }
+    car.body->SetVelocity({6, 0, 0});  // sliding sideways
+    Steps(2);
+    for (auto& m : marks->skidMarks) {
+        EXPECT_TRUE(m.mark->emitting);
+        EXPECT_GT(m.smoke->particleCount(), 0);
+        WheelHit hit;
+        ASSERT_TRUE(m.wheel->GetGroundHit(hit));
+        EXPECT_NEAR(m.mark->transform()->position().y, hit.point.y + 0.01f, 0.02f);
+    }
 }
 
 }  // namespace
