@@ -22,7 +22,7 @@
 
 namespace engine {
 namespace {
-constexpr int kInstanceFloats = 28;  // model 16, colour 4, colour 2 4, uv scale/offset 4
+constexpr int kInstanceFloats = 44;  // model 16, colour 4, colour 2 4, uv scale/offset 4, dents 4 × 4
 constexpr int kTransparentQueue = 2500;
 constexpr int kShadowMapSize = 1024;
 constexpr float kShadowBias = 0.0015f;
@@ -52,6 +52,7 @@ bool Outside(const Plane4 planes[6], const Bounds& b) {
 
 const std::string kColor = "_Color", kColor2 = "_Color2", kMainST = "_MainTex_ST", kTiling = "_Tiling",
                   kOffset = "_Offset";
+const std::string kDeform[4] = {"_Deform1", "_Deform2", "_Deform3", "_Deform4"};
 
 const Vector4* Lookup(const PropertySheet* overrides, const Material& m, const std::string& name) {
     if (overrides)
@@ -68,6 +69,7 @@ struct RenderSystem::Prepared {
     int queue = 0;
     float distance = 0;
     std::size_t instance = 0;  // index of its record in instanceData_
+    std::uint64_t batch = 0;   // the material's batch key
 };
 
 RenderSystem::RenderSystem() {
@@ -397,7 +399,7 @@ void RenderSystem::DrawInstanced(Mesh& mesh, int subMesh, std::size_t firstInsta
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const GLsizei stride = kInstanceFloats * sizeof(float);
     std::size_t base = firstInstance * kInstanceFloats * sizeof(float);
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < kInstanceFloats / 4; ++i) {
         GLuint loc = GLuint(4 + i);
         glEnableVertexAttribArray(loc);
         glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
@@ -495,7 +497,7 @@ void RenderSystem::PrepareItems(Camera& cam, const Matrix4x4& viewProj, const Ve
     {
         Matrix4x4 id = Matrix4x4::identity();
         std::memcpy(instanceData_.data(), id.data(), 16 * sizeof(float));
-        std::fill(instanceData_.begin() + 16, instanceData_.end(), 1.f);
+        std::fill(instanceData_.begin() + 16, instanceData_.begin() + 28, 1.f);
         instanceData_[26] = instanceData_[27] = 0.f;
     }
 
@@ -529,6 +531,7 @@ void RenderSystem::PrepareItems(Camera& cam, const Matrix4x4& viewProj, const Ve
         if (!p.program) continue;
         p.queue = d.material->renderQueue();
         if (castersOnly && (p.queue >= kTransparentQueue || d.billboard != 0)) continue;
+        p.batch = d.material->batchKey();
         p.distance = Vector3::Dot(d.model.GetPosition() - camPos, camFwd);
         items.push_back(p);
     }
@@ -538,7 +541,7 @@ void RenderSystem::PrepareItems(Camera& cam, const Matrix4x4& viewProj, const Ve
         if (!ta) {
             if (a.queue != b.queue) return a.queue < b.queue;
             if (a.program != b.program) return a.program < b.program;
-            if (a.item.material != b.item.material) return a.item.material < b.item.material;
+            if (a.batch != b.batch) return a.batch < b.batch;
             if (a.item.mesh != b.item.mesh) return a.item.mesh < b.item.mesh;
             if (a.item.subMesh != b.item.subMesh) return a.item.subMesh < b.item.subMesh;
             return a.item.overridesInstanceable > b.item.overridesInstanceable;
@@ -562,6 +565,11 @@ void RenderSystem::PrepareItems(Camera& cam, const Matrix4x4& viewProj, const Ve
         Vector4 tiling = get(kTiling, Vector4(1, 1, 0, 0)), offset = get(kOffset, Vector4(0, 0, 0, 0));
         float rec[kInstanceFloats];
         std::memcpy(rec, p.item.model.data(), 16 * sizeof(float));
+        for (int slot = 0; slot < 4; ++slot) {
+            Vector4 d = get(kDeform[slot], Vector4(0, 0, 0, 0));
+            float* out = rec + 28 + slot * 4;
+            out[0] = d.x, out[1] = d.y, out[2] = d.z, out[3] = d.w;
+        }
         float extra[12] = {c.x,
                            c.y,
                            c.z,
@@ -679,8 +687,9 @@ void RenderSystem::DrawItems(std::vector<Prepared>& items, const Matrix4x4& view
         if (p.item.overridesInstanceable) {
             while (j < items.size()) {
                 const Prepared& q = items[j];
-                if (q.program != p.program || q.item.material != p.item.material ||
-                    q.item.mesh != p.item.mesh || q.item.subMesh != p.item.subMesh ||
+                bool sameMaterial = q.item.material == p.item.material ||
+                                    (q.batch == p.batch && q.item.material->BatchesWith(*p.item.material));
+                if (q.program != p.program || !sameMaterial || q.item.mesh != p.item.mesh || q.item.subMesh != p.item.subMesh ||
                     q.item.billboard != p.item.billboard || !q.item.overridesInstanceable ||
                     q.instance != p.instance + (j - i))
                     break;

@@ -11,8 +11,8 @@ namespace engine {
 namespace {
 
 // Inputs every vertex stage gets. Per-instance data: the object-to-world matrix and the
-// renderer's "_Color", "_Color2" and "_MainTex" scale/offset (so renderers that differ only in
-// those still draw in one instanced call).
+// renderer's "_Color", "_Color2", "_MainTex" scale/offset and dent spheres "_Deform1".."4" (so
+// renderers that differ only in those still draw in one instanced call).
 const char* kVertexHeader = R"(
 layout(location = 0) in vec3 in_Position;
 layout(location = 1) in vec3 in_Normal;
@@ -22,6 +22,10 @@ layout(location = 4) in mat4 i_Model;
 layout(location = 8) in vec4 i_Color;
 layout(location = 9) in vec4 i_Color2;
 layout(location = 10) in vec4 i_ST;
+layout(location = 11) in vec4 i_Deform1;
+layout(location = 12) in vec4 i_Deform2;
+layout(location = 13) in vec4 i_Deform3;
+layout(location = 14) in vec4 i_Deform4;
 uniform mat4 u_ViewProj;
 uniform mat4 u_View;
 uniform vec3 _WorldSpaceCameraPos;
@@ -133,7 +137,8 @@ uniform sampler2D _MainTex;
 uniform vec4 _EmissionColor;
 void main() {
     vec4 tex = texture(_MainTex, v_UV);
-    vec3 albedo = tex.rgb * v_Color.rgb;
+    // Vertex colours shade the albedo (meshes without them read white).
+    vec3 albedo = tex.rgb * v_Color.rgb * v_VertexColor.rgb;
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
     o_Color = vec4(EngineLighting(albedo, n) + _EmissionColor.rgb, tex.a * v_Color.a);
@@ -142,12 +147,9 @@ void main() {
 
 // Dents: each enabled slot pushes the vertices inside its sphere towards the middle of the
 // part (the same direction for all of them, so split edges stay closed), deepest at the
-// centre with a smooth falloff; the normal tilts with the slope of the dent.
+// centre with a smooth falloff; the normal tilts with the slope of the dent. The spheres come
+// per instance, so dented parts of the same mesh still draw together.
 const char* kCarPaintVertex = R"(
-uniform vec4 _Deform1;
-uniform vec4 _Deform2;
-uniform vec4 _Deform3;
-uniform vec4 _Deform4;
 uniform float _DeformDepth;
 void Dent(inout vec3 p, inout vec3 n, vec4 d) {
     float r = d.w;
@@ -172,16 +174,16 @@ void main() {
     vec3 p = in_Position;
     vec3 n = in_Normal;
 #ifdef DEFORM1
-    Dent(p, n, _Deform1);
+    Dent(p, n, i_Deform1);
 #endif
 #ifdef DEFORM2
-    Dent(p, n, _Deform2);
+    Dent(p, n, i_Deform2);
 #endif
 #ifdef DEFORM3
-    Dent(p, n, _Deform3);
+    Dent(p, n, i_Deform3);
 #endif
 #ifdef DEFORM4
-    Dent(p, n, _Deform4);
+    Dent(p, n, i_Deform4);
 #endif
     EngineVertex(p, n);
 }
@@ -195,7 +197,7 @@ uniform float _Glossiness;
 void main() {
     vec4 tex = texture(_MainTex, v_UV);
     float m = texture(_PaintMask, v_UV0).r;
-    vec3 paint = mix(v_Color.rgb, v_Color2.rgb, m);
+    vec3 paint = mix(v_Color.rgb, v_Color2.rgb, m) * v_VertexColor.rgb;
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
     o_Color = vec4(EngineLightingGloss(tex.rgb * paint, n, _Glossiness) + _EmissionColor.rgb, 1.0);

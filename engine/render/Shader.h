@@ -3,7 +3,8 @@
 // variants. A material picks a shader by name; enabling keyword "X" on the material compiles
 // the variant with `#define X` (only keywords the source mentions make variants).
 //
-// Built in: "Standard" (lit: "_Color", "_MainTex" with scale/offset, "_EmissionColor"),
+// Built in: "Standard" (lit: "_Color", "_MainTex" with scale/offset, "_EmissionColor"; like
+// "CarPaint", it multiplies in the mesh's vertex colours),
 // "CarPaint" (lit two-colour paint "_Color"/"_Color2" mixed by "_PaintMask", and four dent slots:
 // keywords "DEFORM1".."DEFORM4", vectors "_Deform1".."_Deform4" = local centre xyz, radius w),
 // "Unlit", "Transparent" (alpha blended, "_TintColor"), "Additive" ("_TintColor"), "Skybox"

@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Object.h"
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Random.h"
@@ -162,6 +163,22 @@ void CarData::OnDestroy() {
     std::erase(objects, this);
 }
 
+void CarData::NoteBrokenOff(GameObject* obj) {
+    const double now = engine::Time::fixedTimeAsDouble();
+    if (now != brokenStepTime) {
+        brokenThisStep.clear();
+        brokenStepTime = now;
+    }
+    brokenThisStep.push_back({obj, this});
+}
+
+CarData* CarData::BrokenOffThisStep(const GameObject* obj) {
+    if (engine::Time::fixedTimeAsDouble() != brokenStepTime) return nullptr;
+    for (auto& b : brokenThisStep)
+        if (b.obj.get() == obj) return b.car.get();
+    return nullptr;
+}
+
 void CarData::ObjectPart::Break(bool forceFullDestruction) {
     if (isDestroyed || !obj) return;
     if (!CanBreakOff(partType)) return;
@@ -187,8 +204,11 @@ void CarData::ObjectPart::Break(bool forceFullDestruction) {
     rb->SetVelocity(engine::Vector3(0, engine::Random::Range(1.f, 4.f), 0));
 
     isDestroyed = true;
-    if (car) car->detachedParts.push_back(obj);
+    if (car) {
+        car->detachedParts.push_back(obj);
+        car->NoteBrokenOff(obj.get());
+    }
     engine::Trace::Write("part_off", {{"car", car ? car->gameObject()->name() : std::string()},
                                       {"part", obj->name()},
-                                      {"type", PartTypeName(partType)}});
+                                      {"partType", PartTypeName(partType)}});
 }

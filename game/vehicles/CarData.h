@@ -11,7 +11,7 @@
 //
 // A broken-off part gets a rigid body of its own, leaves the car for the scene root and is listed
 // in `detachedParts`; the car destroys those objects when it is destroyed. Each break writes a
-// "part_off" trace line {"car", "part", "type"}.
+// "part_off" trace line {"car", "part", "partType"}.
 
 #include <cstdint>
 #include <memory>
@@ -114,11 +114,28 @@ public:
     void Explode();
     void SetColor(const ColorPair& color);
 
+    // The car a part broke off in the current physics step, or null. The contacts of one step
+    // are judged as they were when the step found them: when one car's crash response knocks a
+    // part off, the other car's response to the same contact still sees that car's part.
+    static CarData* BrokenOffThisStep(const engine::GameObject* obj);
+
     void Awake() override;
     void OnDestroy() override;
 
 private:
-    static inline engine::ClassState resetStatics{[] { objects.clear(); }};
+    void NoteBrokenOff(engine::GameObject* obj);
+
+    struct BrokenOff {
+        engine::Ref<engine::GameObject> obj;
+        engine::Ref<CarData> car;
+    };
+    static inline std::vector<BrokenOff> brokenThisStep;
+    static inline double brokenStepTime = -1;
+    static inline engine::ClassState resetStatics{[] {
+        objects.clear();
+        brokenThisStep.clear();
+        brokenStepTime = -1;
+    }};
 };
 
 ENGINE_STRUCT_DECLARE(CarData::ObjectPart);

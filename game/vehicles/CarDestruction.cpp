@@ -70,7 +70,9 @@ void CarDestruction::OnCollisionEnter(const engine::Collision& collision) {
 void CarDestruction::Respond(const engine::Collision& collision) {
     engine::Collider* other = collision.collider();
     if (!other) return;
-    const int otherLayer = other->gameObject()->layer();
+    // A part the other car lost to this same contact a moment ago still counts as that car.
+    CarData* brokenFrom = CarData::BrokenOffThisStep(other->gameObject());
+    const int otherLayer = brokenFrom ? layerCar : other->gameObject()->layer();
     const bool worldHit = otherLayer == layerWorld;
     if (worldHit) onHitWorld.Invoke(collision.relativeVelocity());
     if (!enabled()) return;
@@ -92,7 +94,8 @@ void CarDestruction::Respond(const engine::Collision& collision) {
     evt.destruction = this;
     evt.isWorldHit = worldHit;
     evt.forceDt = ForceDt(v);
-    if (!worldHit) evt.carThatHitUs = other->gameObject()->GetComponentInParent<CarData>(true);
+    if (!worldHit)
+        evt.carThatHitUs = brokenFrom ? brokenFrom : other->gameObject()->GetComponentInParent<CarData>(true);
     ZonesOf(local, evt);
 
     if (queryAllowCrashResponse && !queryAllowCrashResponse(evt)) return;

@@ -47,7 +47,8 @@ void SteeringWheel::RotateWheel(engine::PointerEventData& event) {
     rotation += engine::Mathf::DeltaAngle(zRot - angle * kRadToDeg, target);
     if (-maxAngle < rotation && rotation < maxAngle) {
         SetWheelAngle(zRot - angle * kRadToDeg);
-    } else if (rotation > maxAngle) {
+    } else if (rotation >= maxAngle) {
+        // Exactly at full lock counts as full lock on that side (not as the opposite one).
         rotation = maxAngle;
         SetWheelAngle(-maxAngle);
     } else {

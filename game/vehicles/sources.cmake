@@ -26,4 +26,5 @@ list(APPEND game_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TrafficManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TriggerFail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TriggerPhysicsObject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WheelMount.cpp
 )

@@ -292,8 +292,13 @@ TEST(SceneFileContent, EveryShippedSceneLoadsAndTheSampleSpins) {
     ASSERT_FALSE(scenes.empty());
     for (auto& name : scenes)
         EXPECT_NE(SceneManager::LoadSceneNow(name, LoadSceneMode::Additive), nullptr) << name;
-    for (auto& entry : std::filesystem::directory_iterator(CRASHCAR_SOURCE_DIR "/content/templates"))
-        EXPECT_NE(Templates::Load(entry.path().stem().string()), nullptr) << entry.path().filename();
+    // Templates may sit in folders ("effects/EngineSmoke").
+    const std::filesystem::path templates = CRASHCAR_SOURCE_DIR "/content/templates";
+    for (auto& entry : std::filesystem::recursive_directory_iterator(templates)) {
+        if (entry.path().extension() != ".json") continue;
+        std::string name = std::filesystem::relative(entry.path(), templates).replace_extension().generic_string();
+        EXPECT_NE(Templates::Load(name), nullptr) << name;
+    }
     EXPECT_TRUE(log.errors.empty()) << log.errors.front();
 
     // The project's layer table is in place.
