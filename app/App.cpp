@@ -14,7 +14,9 @@
 #include "engine/platform/Display.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/storage/Settings.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace crashcar {
@@ -44,6 +46,10 @@ int RunApp(const AppOptions& o) {
     ro.dataDir = o.dataDir.empty() ? engine::DefaultDataDirectory().string() : o.dataDir;
     engine::Screen::SetResolution(o.width, o.height);
     engine::Runtime rt(ro);
+    // Graphics quality is a stored choice of the player's: shadows on or off, and the samples
+    // per pixel of anti-aliasing (1 turns it off).
+    engine::RenderSettings::SetShadows(engine::Settings::GetInt("graphics.shadows", 1) != 0);
+    engine::RenderSettings::SetAntiAliasing(engine::Settings::GetInt("graphics.antialiasing", 4));
     engine::InputScript::SetScreenSize([] {
         return engine::Vector2(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
     });

@@ -16,6 +16,8 @@ packages=(
   libstb-dev fonts-dejavu-core
   # data formats
   nlohmann-json3-dev libplist-dev libplist++-dev
+  # models (glTF 2.0)
+  libtinygltf-dev
   # network
   libcurl4-openssl-dev libcpp-httplib-dev
   # storage, crypto, regular expressions

@@ -1,7 +1,11 @@
 // Frame cost of the renderer at 1280 × 720, headless: a road of low-poly cars (ten parts
-// each, paint as per-renderer colours, dents on every fifth car), a sky, a light. Each
-// iteration is one whole frame including waiting for the GPU. Reports draw calls and the
-// llvmpipe thread count (LP_NUM_THREADS; unset means one per core).
+// each, paint as per-renderer colours, dents on every fifth car), a sky, a light; and the
+// same with the vehicle kit's cars (a player car among traffic of the six traffic models,
+// about 25 parts each, every car dented on its body, hood and a door the way a crash dents
+// them: keywords and vectors on the part renderer's own materials). Each iteration is one
+// whole frame including waiting for the GPU. Arguments: cars, shadows (0/1), anti-aliasing
+// samples. Reports draw calls (those of the shadow map among them) and the llvmpipe thread
+// count (LP_NUM_THREADS; unset means one per core).
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +25,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
+#include "engine/render/Shader.h"
 
 namespace {
 using namespace engine;
@@ -88,6 +94,8 @@ void BM_FrameCars(benchmark::State& state) {
     int cars = int(state.range(0));
     Screen::SetResolution(1280, 720);
     Runtime rt;
+    RenderSettings::SetShadows(state.range(1) != 0);
+    RenderSettings::SetAntiAliasing(int(state.range(2)));
     RenderSystem& rs = rt.RequireSystem<RenderSystem>();
     if (!rs.available()) {
         state.SkipWithError("no GL context");
@@ -103,13 +111,103 @@ void BM_FrameCars(benchmark::State& state) {
     }
     FrameStats s = Graphics::lastFrameStats();
     state.counters["drawCalls"] = s.drawCalls;
+    state.counters["shadowDrawCalls"] = s.shadowDrawCalls;
     state.counters["objects"] = s.instances;
     state.counters["triangles"] = s.triangles;
     const char* lp = std::getenv("LP_NUM_THREADS");
     state.counters["lpThreads"] = lp ? std::atoi(lp) : 0;
     state.SetLabel(std::string("LP_NUM_THREADS=") + (lp ? lp : "unset"));
 }
-BENCHMARK(BM_FrameCars)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameCars)
+    ->ArgNames({"cars", "shadows", "aa"})
+    ->Args({40, 0, 1})
+    ->Args({40, 1, 1})
+    ->Args({40, 0, 4})
+    ->Args({40, 1, 4})
+    ->Args({200, 0, 1})
+    ->Args({200, 1, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Dents as a crash leaves them: slot n of every material of the part's renderer.
+void Dent(GameObject* part, int slot, Vector4 sphere) {
+    auto* r = part ? part->GetComponent<MeshRenderer>() : nullptr;
+    if (!r) return;
+    for (auto& m : r->materials()) {
+        m->EnableKeyword("DEFORM" + std::to_string(slot));
+        m->SetVector("_Deform" + std::to_string(slot), sphere);
+    }
+}
+
+void BM_FrameKitCars(benchmark::State& state) {
+    int cars = int(state.range(0));
+    Screen::SetResolution(1280, 720);
+    Runtime rt;
+    RenderSettings::SetShadows(state.range(1) != 0);
+    RenderSettings::SetAntiAliasing(int(state.range(2)));
+    RenderSystem& rs = rt.RequireSystem<RenderSystem>();
+    if (!rs.available()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    std::vector<std::shared_ptr<const Model>> models;
+    for (const char* name : {"sedan", "taxi", "police", "pickup", "hatchback", "delivery", "citycar"}) {
+        std::string error;
+        auto m = Model::Load(std::string("models/") + name + ".glb", error);
+        if (!m) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        models.push_back(m);
+    }
+    GameObject* cam = GameObject::Create("Camera");
+    cam->transform()->SetPosition({0, 14, -22});
+    cam->transform()->SetEulerAngles({28, 0, 0});
+    cam->AddComponent<Camera>()->farClipPlane = 400;
+    GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles({45, -30, 0});
+    GameObject* ground = GameObject::Create("Ground");
+    ground->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreatePlane({200, 400}));
+    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(Material::Create("Standard"));
+    int perRow = 8;
+    for (int i = 0; i < cars; ++i) {
+        const Model& model = *models[i == 0 ? 0 : 1 + std::size_t(i) % 6];
+        GameObject* car = model.Instantiate("Car " + std::to_string(i));
+        car->transform()->SetPosition({float(i % perRow) * 3.4f - perRow * 1.7f, 0, float(i / perRow) * 7.f});
+        car->transform()->SetEulerAngles({0, float((i * 37) % 40) - 20 + (i % 2 ? 180.f : 0.f), 0});
+        MaterialPropertyBlock block;
+        block.SetColor("_Color", Color::HSVToRGB(float(i % 17) / 17.f, 0.8f, 0.9f));
+        block.SetColor("_Color2", Color::white());
+        for (auto* r : car->GetComponentsInChildren<MeshRenderer>())
+            if (r->sharedMaterial() && r->sharedMaterial()->shader()->desc().name == "CarPaint") r->SetPropertyBlock(block);
+        Dent(car->transform()->Find("BODY") ? car->transform()->Find("BODY")->gameObject() : nullptr, 1,
+             {0.7f, 0.7f, 1.6f, 0.9f});
+        Dent(car->transform()->Find("HOOD") ? car->transform()->Find("HOOD")->gameObject() : nullptr, 1,
+             {0.3f, 0.05f, 0.2f, 0.7f});
+        Dent(car->transform()->Find("DOOR_FrontLeft") ? car->transform()->Find("DOOR_FrontLeft")->gameObject() : nullptr,
+             1, {0, 0, 0, 0.5f});
+        Dent(car->transform()->Find("BODY") ? car->transform()->Find("BODY")->gameObject() : nullptr, 2,
+             {-0.6f, 0.5f, -1.8f, 0.8f});
+    }
+    for (int i = 0; i < 3; ++i) rt.Frame();  // upload meshes, compile variants
+    rs.Finish();
+    for (auto _ : state) {
+        rt.Frame();
+        rs.Finish();
+    }
+    FrameStats s = Graphics::lastFrameStats();
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["objects"] = s.instances;
+    state.counters["triangles"] = s.triangles;
+    const char* lp = std::getenv("LP_NUM_THREADS");
+    state.counters["lpThreads"] = lp ? std::atoi(lp) : 0;
+    state.SetLabel(std::string("LP_NUM_THREADS=") + (lp ? lp : "unset"));
+}
+BENCHMARK(BM_FrameKitCars)
+    ->ArgNames({"cars", "shadows", "aa"})
+    ->Args({40, 0, 1})
+    ->Args({40, 1, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "engine/core/Transform.h"
 #include "engine/data/Content.h"
 #include "engine/data/FieldCodec.h"
+#include "engine/render/Model.h"
 
 namespace engine {
 namespace {
@@ -225,7 +226,10 @@ private:
             return Build(*description, parent, scene, parentPath, index, tname, std::move(layers), true);
         }
 
-        CheckKeys(j, {"name", "active", "layer", "transform", "components", "children"}, here, "an object");
+        CheckKeys(j, {"name", "active", "layer", "transform", "components", "children", "model", "nodes"}, here,
+                  "an object");
+        if (j.contains("nodes") && !j.contains("model"))
+            Fail({here.object, "", "nodes"}, "\"nodes\" belong to an object placing a \"model\"");
         if (++objectCount_ > kMaxObjects) Fail(here, "more than " + std::to_string(kMaxObjects) + " objects");
         GameObject* go = GameObject::CreateUnactivated(name, parent, scene);
         if (building_ && !building_->root) building_->root = go;
@@ -235,69 +239,14 @@ private:
         auto scopeOf = [&](const Layer* l) { return l && l->scope ? *l->scope : own; };
 
         // Layer.
-        if (const json* v = Pick(j, layers, "layer"); v) {
-            Place p{here.object, "", "layer"};
-            int layer = -1;
-            if (v->is_string()) {
-                layer = Layers::NameToLayer(v->get<std::string>());
-                if (layer < 0) Fail(p, "no layer named " + Quoted(v->get<std::string>()));
-            } else if (v->is_number_integer()) {
-                layer = v->get<int>();
-                if (v->is_number_unsigned() ? v->get<std::uint64_t>() >= Layers::kCount
-                                            : (layer < 0 || layer >= Layers::kCount))
-                    Fail(p, "a layer number is 0.." + std::to_string(Layers::kCount - 1));
-            } else {
-                Fail(p, "expected a layer name or number");
-            }
-            go->SetLayer(layer);
-        }
+        if (const json* v = Pick(j, layers, "layer"); v) go->SetLayer(ReadLayer(*v, {here.object, "", "layer"}));
+
+        // A model's nodes come first, so that components and "nodes" below can reach them.
+        bool modelBuilt = false;
+        if (auto m = j.find("model"); m != j.end()) modelBuilt = BuildModel(*m, go, here.object);
 
         // Components, before the pose: a specialised transform replaces the plain one.
-        std::set<std::string> seenTypes;
-        bool ownTransform = false;
-        if (auto it = j.find("components"); it != j.end()) {
-            if (!it->is_array()) Fail({here.object, "", "components"}, "expected an array of components");
-            for (size_t ci = 0; ci < it->size(); ++ci) {
-                const json& cj = (*it)[ci];
-                Place p{here.object, "[" + std::to_string(ci) + "]", ""};
-                if (!cj.is_object()) Fail(p, "expected an object {\"type\": ..., \"fields\": {...}}");
-                auto t = cj.find("type");
-                if (t == cj.end() || !t->is_string())
-                    Fail(p, "expected \"type\": the name of a component type");
-                p.component = t->get<std::string>();
-                CheckKeys(cj, {"type", "enabled", "fields"}, p, "a component");
-                const TypeInfo* info = TypeInfo::Find(p.component);
-                if (!info) Fail(p, "no component type named " + Quoted(p.component));
-                if (info == &TypeInfo::Of<Transform>())
-                    Fail(p, "every object has a Transform; its values go under \"transform\"");
-                std::unique_ptr<Component> made = info->Create();
-                if (!made) Fail(p, "this component type cannot be created from data");
-                if (dynamic_cast<Transform*>(made.get())) {
-                    if (ownTransform) Fail(p, "an object has only one transform");
-                    ownTransform = true;
-                }
-                Component* c = go->AddComponent(*info, std::move(made));
-                if (auto e = cj.find("enabled"); e != cj.end()) {
-                    place_ = {p.object, p.component, "enabled"};
-                    if (!e->is_boolean()) Fail(place_, "expected true or false");
-                    if (auto* b = dynamic_cast<Behaviour*>(c))
-                        b->SetEnabled(e->get<bool>());
-                    else if (!e->get<bool>())
-                        Fail(place_, "only Behaviours can be disabled");
-                }
-                // Fields that an instance overrides are read from the override only, so no
-                // fix-up of the template's value is left pointing into a replaced value.
-                bool first = seenTypes.insert(p.component).second;
-                if (auto f = cj.find("fields"); f != cj.end()) {
-                    if (!f->is_object())
-                        Fail({p.object, p.component, "fields"}, "expected an object of field values");
-                    for (auto& [key, value] : f->items()) {
-                        if (first && Overridden(layers, p.component, key)) continue;
-                        ReadField(*info, c, p.object, key, value);
-                    }
-                }
-            }
-        }
+        if (auto it = j.find("components"); it != j.end()) ReadComponents(*it, go, here.object, layers);
         // Overrides of an instance's root, each field from the outermost layer that has it.
         std::set<std::pair<std::string, std::string>> done;
         for (const Layer& l : layers) {
@@ -377,8 +326,120 @@ private:
             for (size_t i = 0; i < it->size(); ++i)
                 Build((*it)[i], go->transform(), nullptr, here.object, i, kDefaultName, {}, false);
         }
+        if (auto n = j.find("nodes"); n != j.end() && modelBuilt) ReadNodes(*n, go, here.object);
         scope_ = outer;
         return go;
+    }
+
+    void ReadComponents(const json& list, GameObject* go, const std::string& object, const std::vector<Layer>& layers) {
+        if (!list.is_array()) Fail({object, "", "components"}, "expected an array of components");
+        std::set<std::string> seenTypes;
+        bool ownTransform = false;
+        for (size_t ci = 0; ci < list.size(); ++ci) {
+            const json& cj = list[ci];
+            Place p{object, "[" + std::to_string(ci) + "]", ""};
+            if (!cj.is_object()) Fail(p, "expected an object {\"type\": ..., \"fields\": {...}}");
+            auto t = cj.find("type");
+            if (t == cj.end() || !t->is_string()) Fail(p, "expected \"type\": the name of a component type");
+            p.component = t->get<std::string>();
+            CheckKeys(cj, {"type", "enabled", "fields"}, p, "a component");
+            const TypeInfo* info = TypeInfo::Find(p.component);
+            if (!info) Fail(p, "no component type named " + Quoted(p.component));
+            if (info == &TypeInfo::Of<Transform>())
+                Fail(p, "every object has a Transform; its values go under \"transform\"");
+            std::unique_ptr<Component> made = info->Create();
+            if (!made) Fail(p, "this component type cannot be created from data");
+            if (dynamic_cast<Transform*>(made.get())) {
+                if (ownTransform) Fail(p, "an object has only one transform");
+                ownTransform = true;
+            }
+            Component* c = go->AddComponent(*info, std::move(made));
+            if (auto e = cj.find("enabled"); e != cj.end()) {
+                place_ = {p.object, p.component, "enabled"};
+                if (!e->is_boolean()) Fail(place_, "expected true or false");
+                if (auto* b = dynamic_cast<Behaviour*>(c))
+                    b->SetEnabled(e->get<bool>());
+                else if (!e->get<bool>())
+                    Fail(place_, "only Behaviours can be disabled");
+            }
+            // Fields that an instance overrides are read from the override only, so no
+            // fix-up of the template's value is left pointing into a replaced value.
+            bool first = seenTypes.insert(p.component).second;
+            if (auto f = cj.find("fields"); f != cj.end()) {
+                if (!f->is_object()) Fail({p.object, p.component, "fields"}, "expected an object of field values");
+                for (auto& [key, value] : f->items()) {
+                    if (first && Overridden(layers, p.component, key)) continue;
+                    ReadField(*info, c, p.object, key, value);
+                }
+            }
+        }
+    }
+
+    // The model's nodes as children of `go`. A model file that cannot be used is reported
+    // once (by Model's cache) and leaves `go` empty: the rest of the file still loads.
+    bool BuildModel(const json& m, GameObject* go, const std::string& object) {
+        Place p{object, "", "model"};
+        if (!m.is_string()) Fail(p, "expected the path of a model file under content/");
+        std::string error;
+        bool seen = Model::WasRead(m.get<std::string>());
+        std::shared_ptr<const Model> model = Model::Load(m.get<std::string>(), error);
+        if (!model) {
+            if (!seen) Debug::LogError(Where(p) + ": " + error);
+            return false;
+        }
+        model->Build(go->transform(), go->layer());
+        return true;
+    }
+
+    // "nodes": {"BODY/DOOR_FrontLeft": {"layer": ..., "active": ..., "components": [...],
+    //           "fields": {"MeshRenderer": {...}}}} on the objects a model made.
+    void ReadNodes(const json& nodes, GameObject* go, const std::string& object) {
+        if (!nodes.is_object()) Fail({object, "", "nodes"}, "expected an object of node paths");
+        for (auto& [path, desc] : nodes.items()) {
+            const std::string at = object + "/" + path;
+            GameObject* node = path.empty() ? nullptr : Walk(go->childObjects(), path);
+            if (!node) Fail({object, "", "nodes"}, "the model has no node at path " + Quoted(path));
+            if (!desc.is_object()) Fail({at, "", ""}, "expected an object {\"components\": [...], ...}");
+            CheckKeys(desc, {"layer", "active", "components", "fields"}, {at, "", ""}, "a model node");
+            if (auto l = desc.find("layer"); l != desc.end()) node->SetLayer(ReadLayer(*l, {at, "", "layer"}));
+            if (auto c = desc.find("components"); c != desc.end()) ReadComponents(*c, node, at, {});
+            if (auto f = desc.find("fields"); f != desc.end()) {
+                if (!f->is_object())
+                    Fail({at, "", "fields"}, "expected an object {\"ComponentType\": {field: value}}");
+                for (auto& [type, values] : f->items()) {
+                    Place p{at, type, ""};
+                    if (!values.is_object()) Fail(p, "expected an object of field values");
+                    Component* target = nullptr;
+                    for (auto& c : node->components())
+                        if (c->type().name() == type) {
+                            target = c.get();
+                            break;
+                        }
+                    if (!target) Fail(p, "the node has no component " + Quoted(type));
+                    for (auto& [key, value] : values.items()) ReadField(target->type(), target, at, key, value);
+                }
+            }
+            if (auto a = desc.find("active"); a != desc.end()) {
+                if (!a->is_boolean()) Fail({at, "", "active"}, "expected true or false");
+                if (!a->get<bool>()) node->SetActive(false);
+            }
+        }
+    }
+
+    int ReadLayer(const json& v, const Place& p) const {
+        int layer = -1;
+        if (v.is_string()) {
+            layer = Layers::NameToLayer(v.get<std::string>());
+            if (layer < 0) Fail(p, "no layer named " + Quoted(v.get<std::string>()));
+        } else if (v.is_number_integer()) {
+            layer = v.get<int>();
+            if (v.is_number_unsigned() ? v.get<std::uint64_t>() >= Layers::kCount
+                                       : (layer < 0 || layer >= Layers::kCount))
+                Fail(p, "a layer number is 0.." + std::to_string(Layers::kCount - 1));
+        } else {
+            Fail(p, "expected a layer name or number");
+        }
+        return layer;
     }
 
     static bool Overridden(const std::vector<Layer>& layers, const std::string& type,

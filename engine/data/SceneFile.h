@@ -20,6 +20,17 @@
 //     "children": [OBJECT, ...]
 //   }
 //
+// An OBJECT may place a model (engine/render/Model.h): its nodes are built as the object's
+// children, before the object's own "children", and take the object's layer. "nodes" then
+// adds components to them, sets fields of the components they have, their layer or active flag,
+// by paths below the object:
+//   {"name": "Sedan", "model": "models/sedan.glb", "layer": "Car",
+//    "components": [{"type": "Rigidbody", "fields": {"mass": 1200}}],
+//    "nodes": {"WHEEL_FrontLeft": {"components": [{"type": "WheelCollider"}]},
+//              "WINDOW_Front": {"fields": {"MeshRenderer": {"materials": ["Glass"]}}}}}
+// A model file that is missing or malformed is reported once (naming the file and the fault)
+// and leaves the object empty, without its "nodes"; the rest of the file still loads.
+//
 // A template instance stands where an OBJECT may: a copy of the template with overrides,
 //   {"template": "Car", "name": "Car 1", "active": false, "layer": "Car",
 //    "transform": {"position": [0, 0, 5]},           only the given keys replace the template's

@@ -21,6 +21,8 @@ void Collider::DeclareFields(TypeInfo& type) {
     type.Field("isTrigger", &Collider::isTrigger);
 }
 
+Collider::Collider() = default;
+
 Collider::~Collider() {
     // Normally OnDisable has taken it out already; this covers teardown paths without hooks.
     if (registered_)

@@ -58,7 +58,8 @@ public:
     static void DeclareFields(TypeInfo& type);
 
 protected:
-    Collider() = default;
+    // Out of line: the Bullet members are incomplete types here.
+    Collider();
 
     // Whether this collider has a Bullet shape (wheels do not).
     virtual bool HasShape() const { return true; }

@@ -23,9 +23,17 @@ namespace {
 const Color kDefaultAmbient{0.42f, 0.45f, 0.52f, 1.f};
 Color g_ambient = kDefaultAmbient;
 std::shared_ptr<Material> g_skybox;
+constexpr float kDefaultShadowDistance = 80;
+constexpr int kDefaultAntiAliasing = 4;
+bool g_shadows = true;
+float g_shadowDistance = kDefaultShadowDistance;
+int g_antiAliasing = kDefaultAntiAliasing;
 ClassState g_reset{[] {
     g_ambient = kDefaultAmbient;
     g_skybox = nullptr;
+    g_shadows = true;
+    g_shadowDistance = kDefaultShadowDistance;
+    g_antiAliasing = kDefaultAntiAliasing;
 }};
 }  // namespace
 
@@ -61,6 +69,12 @@ const std::shared_ptr<Material>& RenderSettings::skybox() {
 void RenderSettings::SetSkybox(std::shared_ptr<Material> m) {
     g_skybox = std::move(m);
 }
+bool RenderSettings::shadows() { return g_shadows; }
+void RenderSettings::SetShadows(bool on) { g_shadows = on; }
+float RenderSettings::shadowDistance() { return g_shadowDistance; }
+void RenderSettings::SetShadowDistance(float units) { g_shadowDistance = std::max(units, 1.f); }
+int RenderSettings::antiAliasing() { return g_antiAliasing; }
+void RenderSettings::SetAntiAliasing(int samples) { g_antiAliasing = std::clamp(samples, 1, 8); }
 
 void SceneLighting::OnEnable() {
     RenderSettings::SetAmbientLight(ambientLight);

@@ -41,6 +41,15 @@ public:
     // The sky drawn by cameras that clear to the sky; null draws the built-in sky.
     static const std::shared_ptr<Material>& skybox();
     static void SetSkybox(std::shared_ptr<Material> m);
+    // Shadows of the main (first directional) light on lit materials, for the screen cameras
+    // (on by default). The shadow map covers `shadowDistance` units ahead of the camera.
+    static bool shadows();
+    static void SetShadows(bool on);
+    static float shadowDistance();
+    static void SetShadowDistance(float units);
+    // Samples per pixel of the screen image (1: no anti-aliasing; default 4).
+    static int antiAliasing();
+    static void SetAntiAliasing(int samples);
 };
 
 // Applies its values to RenderSettings when enabled (one per scene).

@@ -136,6 +136,59 @@ ShaderProgram* Material::program() const {
     return program_;
 }
 
+bool IsPerInstanceProperty(const std::string& n) {
+    if (n.size() == 8 && n.compare(0, 7, "_Deform") == 0) return n[7] >= '1' && n[7] <= '4';
+    return n == "_Color" || n == "_Color2" || n == "_MainTex_ST" || n == "_Tiling" || n == "_Offset";
+}
+
+std::uint64_t Material::batchKey() const {
+    if (batchVersion_ == version()) return batchKey_;
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    const Shader* s = shader_.get();
+    mix(&s, sizeof s);
+    int queue = renderQueue();
+    mix(&queue, sizeof queue);
+    for (const std::string& k : activeKeywords()) mix(k.data(), k.size() + 1);
+    // Unordered maps: combine the entries' hashes in an order-free way.
+    std::uint64_t entries = 0;
+    for (auto& [name, v] : props_.vectors()) {
+        if (IsPerInstanceProperty(name)) continue;
+        std::uint64_t e = std::hash<std::string>{}(name) * 31 + std::hash<float>{}(v.x);
+        e = e * 31 + std::hash<float>{}(v.y);
+        e = e * 31 + std::hash<float>{}(v.z);
+        entries += e * 31 + std::hash<float>{}(v.w);
+    }
+    for (auto& [name, t] : props_.textures())
+        entries += std::hash<std::string>{}(name) * 131 + std::hash<const void*>{}(t.get());
+    mix(&entries, sizeof entries);
+    batchKey_ = h;
+    batchVersion_ = version();
+    return h;
+}
+
+bool Material::BatchesWith(const Material& o) const {
+    if (this == &o) return true;
+    if (shader_ != o.shader_ || renderQueue() != o.renderQueue() || activeKeywords() != o.activeKeywords())
+        return false;
+    auto covered = [](const PropertySheet& a, const PropertySheet& b) {
+        for (auto& [name, v] : a.vectors()) {
+            if (IsPerInstanceProperty(name)) continue;
+            const Vector4* w = b.FindVector(name);
+            if (!w || !(w->x == v.x && w->y == v.y && w->z == v.z && w->w == v.w)) return false;
+        }
+        for (auto& [name, t] : a.textures()) {
+            const std::shared_ptr<Texture>* u = b.FindTexture(name);
+            if (!u || u->get() != t.get()) return false;
+        }
+        return true;
+    };
+    return covered(props_, o.props_) && covered(o.props_, props_);
+}
+
 Color MaterialPropertyBlock::GetColor(const std::string& name) const {
     return Color(GetVector(name));
 }

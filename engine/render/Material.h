@@ -5,6 +5,7 @@
 // Renderer::material(). MaterialPropertyBlock holds per-renderer overrides that leave the
 // shared material untouched.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,11 @@ namespace engine {
 class Shader;
 class Texture;
 struct ShaderProgram;
+
+// Properties the renderer passes per drawn object rather than per material ("_Color",
+// "_Color2", "_MainTex_ST", "_Tiling", "_Offset" and the dent spheres "_Deform1".."_Deform4"):
+// materials, and property blocks, that differ only in these still draw in one instanced call.
+bool IsPerInstanceProperty(const std::string& name);
 
 // Named values of one material or block. Colours, vectors and floats are all kept as vectors
 // (a float in x); "<texture>_ST" holds a texture's scale (xy) and offset (zw).
@@ -125,6 +131,11 @@ public:
     // The compiled program of the shader and keywords (cached; null when unavailable).
     ShaderProgram* program() const;
 
+    // Materials that draw the same way apart from per-instance properties (a renderer's own
+    // copy with dents, say) have the same key and BatchesWith each other.
+    std::uint64_t batchKey() const;
+    bool BatchesWith(const Material& other) const;
+
 private:
     std::shared_ptr<Shader> shader_;
     PropertySheet props_;
@@ -135,6 +146,8 @@ private:
     unsigned stateVersion_ = 0;
     mutable ShaderProgram* program_ = nullptr;
     mutable unsigned programState_ = ~0u, programContext_ = 0;
+    mutable std::uint64_t batchKey_ = 0;
+    mutable unsigned batchVersion_ = ~0u;
 };
 
 class MaterialPropertyBlock {

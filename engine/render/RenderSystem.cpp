@@ -22,8 +22,11 @@
 
 namespace engine {
 namespace {
-constexpr int kInstanceFloats = 28;  // model 16, colour 4, colour 2 4, uv scale/offset 4
+constexpr int kInstanceFloats = 44;  // model 16, colour 4, colour 2 4, uv scale/offset 4, dents 4 × 4
 constexpr int kTransparentQueue = 2500;
+constexpr int kShadowMapSize = 1024;
+constexpr float kShadowBias = 0.0015f;
+constexpr float kShadowStrength = 0.75f;
 RenderSystem* g_system = nullptr;
 
 struct Plane4 {
@@ -49,6 +52,7 @@ bool Outside(const Plane4 planes[6], const Bounds& b) {
 
 const std::string kColor = "_Color", kColor2 = "_Color2", kMainST = "_MainTex_ST", kTiling = "_Tiling",
                   kOffset = "_Offset";
+const std::string kDeform[4] = {"_Deform1", "_Deform2", "_Deform3", "_Deform4"};
 
 const Vector4* Lookup(const PropertySheet* overrides, const Material& m, const std::string& name) {
     if (overrides)
@@ -65,6 +69,7 @@ struct RenderSystem::Prepared {
     int queue = 0;
     float distance = 0;
     std::size_t instance = 0;  // index of its record in instanceData_
+    std::uint64_t batch = 0;   // the material's batch key
 };
 
 RenderSystem::RenderSystem() {
@@ -105,6 +110,10 @@ RenderSystem::~RenderSystem() {
         glDeleteFramebuffers(1, &screenFbo_);
         glDeleteRenderbuffers(1, &screenColor_);
         glDeleteRenderbuffers(1, &screenDepth_);
+        glDeleteFramebuffers(1, &resolveFbo_);
+        glDeleteRenderbuffers(1, &resolveColor_);
+        glDeleteFramebuffers(1, &shadowFbo_);
+        glDeleteTextures(1, &shadowTex_);
         GpuResource::SetContextAlive(false);
     }
     display_.reset();
@@ -125,16 +134,27 @@ unsigned RenderSystem::screenFramebuffer() {
 
 void RenderSystem::EnsureScreenTarget() {
     int w = Screen::width(), h = Screen::height();
-    if (screenFbo_ && w == screenW_ && h == screenH_) return;
+    int samples = RenderSettings::antiAliasing();
+    if (samples > 1) {
+        GLint max = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &max);
+        samples = std::min(samples, int(max));
+    }
+    if (screenFbo_ && w == screenW_ && h == screenH_ && samples == screenSamples_) return;
     if (!screenFbo_) {
         glGenFramebuffers(1, &screenFbo_);
         glGenRenderbuffers(1, &screenColor_);
         glGenRenderbuffers(1, &screenDepth_);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, screenColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, screenDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    auto storage = [&](unsigned rb, GLenum format, int n) {
+        glBindRenderbuffer(GL_RENDERBUFFER, rb);
+        if (n > 1)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, format, w, h);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    };
+    storage(screenColor_, GL_RGBA8, samples);
+    storage(screenDepth_, GL_DEPTH24_STENCIL8, samples);
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, screenDepth_);
@@ -142,9 +162,38 @@ void RenderSystem::EnsureScreenTarget() {
         Debug::LogError("Screen target " + std::to_string(w) + "x" + std::to_string(h) + " is incomplete");
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (samples > 1) {
+        // Multisampled pixels cannot be read or shown directly: they are resolved into this.
+        if (!resolveFbo_) {
+            glGenFramebuffers(1, &resolveFbo_);
+            glGenRenderbuffers(1, &resolveColor_);
+        }
+        storage(resolveColor_, GL_RGBA8, 1);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     screenW_ = w;
     screenH_ = h;
+    screenSamples_ = samples;
+}
+
+unsigned RenderSystem::ResolveScreen() {
+    EnsureScreenTarget();
+    if (screenSamples_ <= 1) return screenFbo_;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, screenFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, screenW_, screenH_, 0, 0, screenW_, screenH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return resolveFbo_;
+}
+
+unsigned RenderSystem::screenReadFramebuffer() {
+    RenderSystem* s = Get();
+    if (!s || !s->ok_) return 0;
+    return s->ResolveScreen();
 }
 
 void RenderSystem::BindScreenTarget() {
@@ -175,6 +224,13 @@ void RenderSystem::OnRender() {
         if (ta != tb) return ta;
         return a->depth < b->depth;
     });
+    shadowReady_ = false;
+    if (RenderSettings::shadows() && Light::sun())
+        for (Camera* c : cams)
+            if (Ref<Camera>(c) && c->isActiveAndEnabled() && !c->targetTexture) {
+                RenderShadowMap(*c);
+                break;
+            }
     bool screenDrawn = false;
     for (Camera* c : cams) {
         Ref<Camera> alive(c);
@@ -197,7 +253,7 @@ void RenderSystem::OnRender() {
 
 void RenderSystem::OnEndFrame() {
     if (ok_ && !presentedThisFrame_) {
-        display_->Present(screenFbo_, screenW_, screenH_);
+        display_->Present(ResolveScreen(), screenW_, screenH_);
         presentedThisFrame_ = true;
     }
     last_ = stats_;
@@ -262,6 +318,9 @@ void RenderSystem::UseProgram(ShaderProgram* p, const Shader&, const Matrix4x4& 
     Vector3 dir = sun ? sun->transform()->forward() : Vector3(0, -1, 0);
     Color lc = sun ? sun->color * sun->intensity : Color(0, 0, 0, 1);
     Color amb = RenderSettings::ambientLight();
+    if (p->shadowParams >= 0)
+        glUniform4f(p->shadowParams, shadowActive_ ? 1.f : 0.f, 1.f / kShadowMapSize, kShadowBias, kShadowStrength);
+    if (p->shadowMatrix >= 0 && shadowActive_) glUniformMatrix4fv(p->shadowMatrix, 1, GL_FALSE, shadowMatrix_.data());
     if (p->lightDir >= 0) glUniform3f(p->lightDir, dir.x, dir.y, dir.z);
     if (p->lightColor >= 0) glUniform3f(p->lightColor, lc.r, lc.g, lc.b);
     if (p->ambient >= 0) glUniform3f(p->ambient, amb.r, amb.g, amb.b);
@@ -340,7 +399,7 @@ void RenderSystem::DrawInstanced(Mesh& mesh, int subMesh, std::size_t firstInsta
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const GLsizei stride = kInstanceFloats * sizeof(float);
     std::size_t base = firstInstance * kInstanceFloats * sizeof(float);
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < kInstanceFloats / 4; ++i) {
         GLuint loc = GLuint(4 + i);
         glEnableVertexAttribArray(loc);
         glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
@@ -408,12 +467,37 @@ void RenderSystem::RenderCamera(Camera& cam, const std::shared_ptr<Shader>& repl
     Vector3 camPos = cam.transform()->position();
     Vector3 camFwd = cam.transform()->forward();
 
+    std::vector<Prepared> items;
+    PrepareItems(cam, viewProj, camPos, camFwd, replacement, false, items);
+
+    shadowActive_ = shadowReady_ && !rt && !replacement;
+    glActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowActive_ ? shadowTex_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (cam.clearFlags == CameraClearFlags::Skybox && !replacement) DrawSky(cam, view, viewProj);
+    DrawItems(items, view, viewProj, camPos);
+
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    currentProgram_ = nullptr;
+    currentState_ = nullptr;
+    shadowActive_ = false;
+    stats_.renderMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void RenderSystem::PrepareItems(Camera& cam, const Matrix4x4& viewProj, const Vector3& camPos,
+                                const Vector3& camFwd, const std::shared_ptr<Shader>& replacement,
+                                bool castersOnly, std::vector<Prepared>& items) {
     // The sky needs one instance record; it is the first of the pass.
     instanceData_.assign(kInstanceFloats, 0.f);
     {
         Matrix4x4 id = Matrix4x4::identity();
         std::memcpy(instanceData_.data(), id.data(), 16 * sizeof(float));
-        std::fill(instanceData_.begin() + 16, instanceData_.end(), 1.f);
+        std::fill(instanceData_.begin() + 16, instanceData_.begin() + 28, 1.f);
         instanceData_[26] = instanceData_[27] = 0.f;
     }
 
@@ -422,12 +506,12 @@ void RenderSystem::RenderCamera(Camera& cam, const std::shared_ptr<Shader>& repl
     scratch_.clear();
     for (Renderer* r : Renderer::all()) {
         GameObject* go = r->gameObject();
-        if (!((cam.cullingMask >> go->layer()) & 1)) continue;
+        if (!castersOnly && !((cam.cullingMask >> go->layer()) & 1)) continue;
         if (Outside(planes, r->bounds())) continue;
         r->CollectDraws(scratch_, cam);
     }
 
-    std::vector<Prepared> items;
+    items.clear();
     items.reserve(scratch_.size());
     for (const DrawItem& d : scratch_) {
         Prepared p;
@@ -446,6 +530,8 @@ void RenderSystem::RenderCamera(Camera& cam, const std::shared_ptr<Shader>& repl
         }
         if (!p.program) continue;
         p.queue = d.material->renderQueue();
+        if (castersOnly && (p.queue >= kTransparentQueue || d.billboard != 0)) continue;
+        p.batch = d.material->batchKey();
         p.distance = Vector3::Dot(d.model.GetPosition() - camPos, camFwd);
         items.push_back(p);
     }
@@ -455,7 +541,7 @@ void RenderSystem::RenderCamera(Camera& cam, const std::shared_ptr<Shader>& repl
         if (!ta) {
             if (a.queue != b.queue) return a.queue < b.queue;
             if (a.program != b.program) return a.program < b.program;
-            if (a.item.material != b.item.material) return a.item.material < b.item.material;
+            if (a.batch != b.batch) return a.batch < b.batch;
             if (a.item.mesh != b.item.mesh) return a.item.mesh < b.item.mesh;
             if (a.item.subMesh != b.item.subMesh) return a.item.subMesh < b.item.subMesh;
             return a.item.overridesInstanceable > b.item.overridesInstanceable;
@@ -479,6 +565,11 @@ void RenderSystem::RenderCamera(Camera& cam, const std::shared_ptr<Shader>& repl
         Vector4 tiling = get(kTiling, Vector4(1, 1, 0, 0)), offset = get(kOffset, Vector4(0, 0, 0, 0));
         float rec[kInstanceFloats];
         std::memcpy(rec, p.item.model.data(), 16 * sizeof(float));
+        for (int slot = 0; slot < 4; ++slot) {
+            Vector4 d = get(kDeform[slot], Vector4(0, 0, 0, 0));
+            float* out = rec + 28 + slot * 4;
+            out[0] = d.x, out[1] = d.y, out[2] = d.z, out[3] = d.w;
+        }
         float extra[12] = {c.x,
                            c.y,
                            c.z,
@@ -496,18 +587,92 @@ void RenderSystem::RenderCamera(Camera& cam, const std::shared_ptr<Shader>& repl
     }
     UploadInstances();
 
-    if (cam.clearFlags == CameraClearFlags::Skybox && !replacement) DrawSky(cam, view, viewProj);
-    DrawItems(items, view, viewProj, camPos);
+}
 
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glBindVertexArray(0);
-    glUseProgram(0);
+// The main light's view of what is around the camera: an orthographic box `shadowDistance`
+// across, centred ahead of the camera, snapped to whole shadow-map texels so that edges do
+// not crawl as the camera moves.
+void RenderSystem::RenderShadowMap(Camera& cam) {
+    Light* sun = Light::sun();
+    if (!sun) return;
+    if (!shadowFbo_) {
+        glGenTextures(1, &shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            Debug::LogError("Shadow map target is incomplete; shadows are off");
+            RenderSettings::SetShadows(false);
+            return;
+        }
+    }
+    const float size = RenderSettings::shadowDistance();
+    const float radius = size * 0.5f;
+    const Quaternion rot = sun->transform()->rotation();
+    Vector3 fwd = cam.transform()->forward();
+    fwd.y = 0;
+    fwd = fwd.sqrMagnitude() > 1e-6f ? fwd.normalized() : Vector3::forward();
+    const Vector3 centre = cam.transform()->position() + fwd * (radius * 0.8f);
+    // In the light's view space (looking down -Z), snap the centre to texels, then stand the
+    // light camera far enough back to see everything that can cast into the box.
+    const Matrix4x4 atOrigin = Matrix4x4::WorldToCameraMatrix(Vector3::zero(), rot);
+    Vector3 c = atOrigin.MultiplyPoint(centre);
+    const float texel = size / kShadowMapSize;
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float back = radius + 100;
+    const Vector3 lightPos = atOrigin.inverse().MultiplyPoint({c.x, c.y, c.z + back});
+    const Matrix4x4 view = Matrix4x4::WorldToCameraMatrix(lightPos, rot);
+    const Matrix4x4 proj = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.5f, back + radius + 50);
+    const Matrix4x4 viewProj = proj * view;
+    Matrix4x4 toTexture = Matrix4x4::identity();
+    toTexture.m00 = toTexture.m11 = toTexture.m22 = 0.5f;
+    toTexture.m03 = toTexture.m13 = toTexture.m23 = 0.5f;
+    shadowMatrix_ = toTexture * viewProj;
+
+    std::vector<Prepared> items;
+    const std::shared_ptr<Shader> caster = Shader::Find("Hidden/ShadowCaster");
+    PrepareItems(cam, viewProj, lightPos, rot * Vector3::forward(), caster, true, items);
     currentProgram_ = nullptr;
     currentState_ = nullptr;
-    stats_.renderMs +=
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    shadowActive_ = false;
+    glActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDisable(GL_SCISSOR_TEST);
+    glFrontFace(GL_CW);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.f);
+    const int drawCalls = stats_.drawCalls;
+    DrawItems(items, view, viewProj, lightPos);
+    stats_.shadowDrawCalls += stats_.drawCalls - drawCalls;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    currentProgram_ = nullptr;
+    currentState_ = nullptr;
+    shadowReady_ = true;
 }
 
 void RenderSystem::DrawItems(std::vector<Prepared>& items, const Matrix4x4& view, const Matrix4x4& viewProj,
@@ -522,8 +687,9 @@ void RenderSystem::DrawItems(std::vector<Prepared>& items, const Matrix4x4& view
         if (p.item.overridesInstanceable) {
             while (j < items.size()) {
                 const Prepared& q = items[j];
-                if (q.program != p.program || q.item.material != p.item.material ||
-                    q.item.mesh != p.item.mesh || q.item.subMesh != p.item.subMesh ||
+                bool sameMaterial = q.item.material == p.item.material ||
+                                    (q.batch == p.batch && q.item.material->BatchesWith(*p.item.material));
+                if (q.program != p.program || !sameMaterial || q.item.mesh != p.item.mesh || q.item.subMesh != p.item.subMesh ||
                     q.item.billboard != p.item.billboard || !q.item.overridesInstanceable ||
                     q.instance != p.instance + (j - i))
                     break;
@@ -604,7 +770,7 @@ bool RenderSystem::ReadScreen(std::vector<unsigned char>& rgba, int& width, int&
     width = screenW_;
     height = screenH_;
     std::vector<unsigned char> raw(std::size_t(width) * height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, screenFbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ResolveScreen());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

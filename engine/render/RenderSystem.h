@@ -34,6 +34,7 @@ struct FrameStats {
     int triangles = 0;
     int setPassCalls = 0;  // program / material changes
     int cameras = 0;
+    int shadowDrawCalls = 0;  // of drawCalls, those of the shadow map
     double renderMs = 0;  // CPU time spent drawing in the frame
 };
 
@@ -47,8 +48,11 @@ public:
     Display* display() const { return display_.get(); }
     // The current runtime's render system, or null when it has none.
     static RenderSystem* Get();
-    // The framebuffer holding the screen image (0 without GL).
+    // The framebuffer the screen image is drawn into (0 without GL); multisampled when
+    // anti-aliasing is on, so read pixels from screenReadFramebuffer().
     static unsigned screenFramebuffer();
+    // The screen image as drawn so far, resolved to one sample per pixel, for reading.
+    static unsigned screenReadFramebuffer();
 
     void OnFrameStart() override;
     void OnRender() override;
@@ -74,6 +78,12 @@ public:
 private:
     struct Prepared;
     void EnsureScreenTarget();
+    unsigned ResolveScreen();
+    // Collects and sorts what `cam` would draw inside `viewProj` (casters only: opaque meshes
+    // of any layer) and writes their per-instance records after the pass's first (sky) record.
+    void PrepareItems(Camera& cam, const Matrix4x4& viewProj, const Vector3& camPos, const Vector3& camFwd,
+                      const std::shared_ptr<Shader>& replacement, bool castersOnly, std::vector<Prepared>& items);
+    void RenderShadowMap(Camera& cam);
     void DrawItems(std::vector<Prepared>& items, const Matrix4x4& view, const Matrix4x4& viewProj,
                    const Vector3& camPos);
     void UseProgram(ShaderProgram* p, const Shader& shader, const Matrix4x4& view, const Matrix4x4& viewProj,
@@ -88,7 +98,13 @@ private:
     std::unique_ptr<Display> display_;
     bool ok_ = false;
     unsigned screenFbo_ = 0, screenColor_ = 0, screenDepth_ = 0;
-    int screenW_ = 0, screenH_ = 0;
+    unsigned resolveFbo_ = 0, resolveColor_ = 0;
+    int screenW_ = 0, screenH_ = 0, screenSamples_ = 0;
+    // The main light's shadow map, drawn once per frame for the first screen camera.
+    unsigned shadowFbo_ = 0, shadowTex_ = 0;
+    bool shadowReady_ = false;   // drawn this frame
+    bool shadowActive_ = false;  // the pass being drawn samples it
+    Matrix4x4 shadowMatrix_ = Matrix4x4::identity();
     unsigned instanceVbo_ = 0;
     std::size_t instanceCapacity_ = 0;
     std::vector<float> instanceData_;

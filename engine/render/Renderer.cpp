@@ -6,13 +6,6 @@
 #include "engine/render/Shader.h"
 
 namespace engine {
-namespace {
-// Properties the renderer passes per instance; overriding only these keeps batching.
-bool IsInstanceProperty(const std::string& n) {
-    return n == "_Color" || n == "_Color2" || n == "_MainTex_ST" || n == "_Tiling" || n == "_Offset";
-}
-}  // namespace
-
 Renderer::~Renderer() {
     if (listed_) std::erase(all_, this);
 }
@@ -78,7 +71,7 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block, int index) {
     if (block.isEmpty()) return;
     Block b{index, block, true};
     for (auto& [name, _] : block.properties().vectors())
-        if (!IsInstanceProperty(name)) b.instanceable = false;
+        if (!IsPerInstanceProperty(name)) b.instanceable = false;
     if (!block.properties().textures().empty()) b.instanceable = false;
     blocks_.push_back(std::move(b));
 }

@@ -11,8 +11,8 @@ namespace engine {
 namespace {
 
 // Inputs every vertex stage gets. Per-instance data: the object-to-world matrix and the
-// renderer's "_Color", "_Color2" and "_MainTex" scale/offset (so renderers that differ only in
-// those still draw in one instanced call).
+// renderer's "_Color", "_Color2", "_MainTex" scale/offset and dent spheres "_Deform1".."4" (so
+// renderers that differ only in those still draw in one instanced call).
 const char* kVertexHeader = R"(
 layout(location = 0) in vec3 in_Position;
 layout(location = 1) in vec3 in_Normal;
@@ -22,6 +22,10 @@ layout(location = 4) in mat4 i_Model;
 layout(location = 8) in vec4 i_Color;
 layout(location = 9) in vec4 i_Color2;
 layout(location = 10) in vec4 i_ST;
+layout(location = 11) in vec4 i_Deform1;
+layout(location = 12) in vec4 i_Deform2;
+layout(location = 13) in vec4 i_Deform3;
+layout(location = 14) in vec4 i_Deform4;
 uniform mat4 u_ViewProj;
 uniform mat4 u_View;
 uniform vec3 _WorldSpaceCameraPos;
@@ -90,18 +94,39 @@ uniform vec3 _LightDir;     // direction the light travels, world space
 uniform vec3 _LightColor;   // colour × intensity
 uniform vec3 _AmbientColor;
 uniform vec4 _Time;
+uniform sampler2DShadow u_ShadowMap;
+uniform mat4 u_ShadowMatrix;   // world to the shadow map's texture space (xy) and depth (z)
+uniform vec4 u_ShadowParams;   // x: on, y: one texel, z: depth bias, w: strength
 out vec4 o_Color;
+
+// How much of the main light reaches this point: 1 lit, lower in the shadow of something
+// between it and the light. A 3 x 3 filtered lookup softens the edge; outside the shadow
+// map everything is lit.
+float EngineShadow(float ndl) {
+    if (u_ShadowParams.x < 0.5) return 1.0;
+    vec4 p = u_ShadowMatrix * vec4(v_WorldPos, 1.0);
+    vec3 c = p.xyz / p.w;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    float bias = u_ShadowParams.z * (1.0 + 2.0 * (1.0 - ndl));
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            lit += texture(u_ShadowMap, vec3(c.xy + vec2(x, y) * u_ShadowParams.y, c.z - bias));
+    return mix(1.0, lit / 9.0, u_ShadowParams.w);
+}
 
 vec3 EngineLighting(vec3 albedo, vec3 n) {
     float ndl = max(dot(n, -_LightDir), 0.0);
-    return albedo * (_AmbientColor + _LightColor * ndl);
+    float lit = EngineShadow(ndl);
+    return albedo * (_AmbientColor + _LightColor * ndl * lit);
 }
 // Lambert plus a soft highlight, for glossy paint.
 vec3 EngineLightingGloss(vec3 albedo, vec3 n, float gloss) {
     vec3 v = normalize(_WorldSpaceCameraPos - v_WorldPos);
     vec3 h = normalize(v - _LightDir);
     float highlight = pow(max(dot(n, h), 0.0), 48.0) * gloss;
-    return EngineLighting(albedo, n) + _LightColor * highlight;
+    float lit = EngineShadow(max(dot(n, -_LightDir), 0.0));
+    return EngineLighting(albedo, n) + _LightColor * highlight * lit;
 }
 )";
 
@@ -112,7 +137,8 @@ uniform sampler2D _MainTex;
 uniform vec4 _EmissionColor;
 void main() {
     vec4 tex = texture(_MainTex, v_UV);
-    vec3 albedo = tex.rgb * v_Color.rgb;
+    // Vertex colours shade the albedo (meshes without them read white).
+    vec3 albedo = tex.rgb * v_Color.rgb * v_VertexColor.rgb;
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
     o_Color = vec4(EngineLighting(albedo, n) + _EmissionColor.rgb, tex.a * v_Color.a);
@@ -121,12 +147,9 @@ void main() {
 
 // Dents: each enabled slot pushes the vertices inside its sphere towards the middle of the
 // part (the same direction for all of them, so split edges stay closed), deepest at the
-// centre with a smooth falloff; the normal tilts with the slope of the dent.
+// centre with a smooth falloff; the normal tilts with the slope of the dent. The spheres come
+// per instance, so dented parts of the same mesh still draw together.
 const char* kCarPaintVertex = R"(
-uniform vec4 _Deform1;
-uniform vec4 _Deform2;
-uniform vec4 _Deform3;
-uniform vec4 _Deform4;
 uniform float _DeformDepth;
 void Dent(inout vec3 p, inout vec3 n, vec4 d) {
     float r = d.w;
@@ -151,16 +174,16 @@ void main() {
     vec3 p = in_Position;
     vec3 n = in_Normal;
 #ifdef DEFORM1
-    Dent(p, n, _Deform1);
+    Dent(p, n, i_Deform1);
 #endif
 #ifdef DEFORM2
-    Dent(p, n, _Deform2);
+    Dent(p, n, i_Deform2);
 #endif
 #ifdef DEFORM3
-    Dent(p, n, _Deform3);
+    Dent(p, n, i_Deform3);
 #endif
 #ifdef DEFORM4
-    Dent(p, n, _Deform4);
+    Dent(p, n, i_Deform4);
 #endif
     EngineVertex(p, n);
 }
@@ -174,7 +197,7 @@ uniform float _Glossiness;
 void main() {
     vec4 tex = texture(_MainTex, v_UV);
     float m = texture(_PaintMask, v_UV0).r;
-    vec3 paint = mix(v_Color.rgb, v_Color2.rgb, m);
+    vec3 paint = mix(v_Color.rgb, v_Color2.rgb, m) * v_VertexColor.rgb;
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
     o_Color = vec4(EngineLightingGloss(tex.rgb * paint, n, _Glossiness) + _EmissionColor.rgb, 1.0);
@@ -325,6 +348,16 @@ void AddBuiltins() {
         add(d);
     }
     {
+        // Depth only, for the shadow map: every opaque object is drawn with this instead of its
+        // own shader, dents included (the car paint's vertex stage, harmless without them).
+        ShaderDesc d;
+        d.name = "Hidden/ShadowCaster";
+        d.vertex = kCarPaintVertex;
+        d.fragment = "void main() { o_Color = vec4(1.0); }\n";
+        d.defaults["_DeformDepth"] = {0.5f, 0, 0, 0};
+        add(d);
+    }
+    {
         ShaderDesc d;
         d.name = "Hidden/Blit";
         d.vertex = kBlitVertex;
@@ -467,6 +500,12 @@ ShaderProgram* Shader::GetProgram(const std::vector<std::string>& keywords) {
             prog.ambient = loc;
         else if (n == "u_InvViewProj")
             prog.projectionParams = loc;
+        else if (n == "u_ShadowMap")
+            glUniform1i(loc, kShadowMapUnit);
+        else if (n == "u_ShadowMatrix")
+            prog.shadowMatrix = loc;
+        else if (n == "u_ShadowParams")
+            prog.shadowParams = loc;
         else {
             ShaderProgram::Uniform u{n, loc, type, -1};
             if (type == GL_SAMPLER_2D) {

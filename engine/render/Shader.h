@@ -3,7 +3,8 @@
 // variants. A material picks a shader by name; enabling keyword "X" on the material compiles
 // the variant with `#define X` (only keywords the source mentions make variants).
 //
-// Built in: "Standard" (lit: "_Color", "_MainTex" with scale/offset, "_EmissionColor"),
+// Built in: "Standard" (lit: "_Color", "_MainTex" with scale/offset, "_EmissionColor"; like
+// "CarPaint", it multiplies in the mesh's vertex colours),
 // "CarPaint" (lit two-colour paint "_Color"/"_Color2" mixed by "_PaintMask", and four dent slots:
 // keywords "DEFORM1".."DEFORM4", vectors "_Deform1".."_Deform4" = local centre xyz, radius w),
 // "Unlit", "Transparent" (alpha blended, "_TintColor"), "Additive" ("_TintColor"), "Skybox"
@@ -53,6 +54,9 @@ struct ShaderDesc {
 };
 
 // One linked variant.
+// The texture unit the main light's shadow map is bound to while lit shaders draw.
+constexpr int kShadowMapUnit = 15;
+
 struct ShaderProgram {
     unsigned id = 0;
     struct Uniform {
@@ -64,7 +68,7 @@ struct ShaderProgram {
     std::vector<Uniform> uniforms;
     // Engine inputs, -1 when unused.
     int viewProj = -1, view = -1, cameraPos = -1, billboard = -1, time = -1, lightDir = -1, lightColor = -1,
-        ambient = -1, projectionParams = -1;
+        ambient = -1, projectionParams = -1, shadowMatrix = -1, shadowParams = -1;
     bool failed = false;
 };
 

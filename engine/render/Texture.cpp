@@ -154,7 +154,7 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
     }
     int sx = int(source.x), sy = int(source.y), sw = int(source.width), sh = int(source.height);
     RenderTexture* rt = RenderTexture::active();
-    unsigned fbo = rt ? rt->framebuffer() : RenderSystem::screenFramebuffer();
+    unsigned fbo = rt ? rt->framebuffer() : RenderSystem::screenReadFramebuffer();
     int tw = rt ? rt->width() : Screen::width(), th = rt ? rt->height() : Screen::height();
     // Clip to the source target and to this texture.
     int x0 = std::max(sx, 0), y0 = std::max(sy, 0);

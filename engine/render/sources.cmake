@@ -7,6 +7,7 @@ list(APPEND engine_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Material.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Mesh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MeshRenderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParticleSystem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderAssets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
@@ -15,4 +16,4 @@ list(APPEND engine_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SkinnedMeshRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Texture.cpp
 )
-list(APPEND engine_LIBS PkgConfig::SDL2 PkgConfig::EGL PkgConfig::GL PkgConfig::STB)
+list(APPEND engine_LIBS PkgConfig::SDL2 PkgConfig::EGL PkgConfig::GL PkgConfig::STB PkgConfig::TINYGLTF)

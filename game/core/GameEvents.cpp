@@ -3,8 +3,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "game/cameras/CameraManager.h"
 #include "game/core/NumberText.h"
 #include "game/core/Scheduler.h"
+#include "game/vehicles/TriggerPhysicsObject.h"
 
 namespace {
 // A 32-bit value as the decimal it was written as (0.02, not 0.0199999995529), for the trace.
@@ -20,9 +22,7 @@ void Raise(const char* name, const engine::Event<>& ev) {
 }
 }  // namespace
 
-void GameEvents::ResetAllTriggers() {
-    if (resetAllTriggersHook) resetAllTriggersHook();
-}
+void GameEvents::ResetAllTriggers() { TriggerPhysicsObject::ResetAll(); }
 
 engine::Event<> GameEvents::MakeResetList() {
     engine::Event<> list;
@@ -157,7 +157,7 @@ void GameEvents::EnterInitialCrash() {
     state = State::INITIAL_CRASH;
     Raise("onInitialCrash", onInitialCrash);
     SetSlowMo(3.f, 0.2f);
-    if (switchCameraHook) switchCameraHook("Crash", 0.5f);
+    CameraManager::SwitchFromHub("Crash", 0.5f);
     Scheduler::Schedule(
         [attempt = resetCount] {
             if (attempt == resetCount) Raise("onBombReady", onBombReady);

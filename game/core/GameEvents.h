@@ -21,13 +21,9 @@
 //   "state"      {"from": name, "to": name}    every change of `state`, the direct ones included
 //   "time_scale" {"scale": s, "fixed_step": dt, "reason": "slow_mo" | "restore" | "reset"}
 //
-// Hooks for modules that come later (plain function pointers that the module sets once at
-// start-up; never reset, since they bind code, not state):
-// - resetAllTriggersHook: the trigger objects' reset. It is onReset's first callback (set up
-//   with the list, before any subscriber), so it runs first on every reset. Null: nothing runs.
-// - switchCameraHook(id, transitionTime): the camera switch of EnterInitialCrash. The camera
-//   module points it at a function that calls its manager when an instance exists. Null: no
-//   camera switch.
+// onReset's first callback (set up with the list, before any subscriber) puts every
+// TriggerPhysicsObject back, so props are asleep again before anyone else sees the reset.
+//
 // The crash record `CarDestruction::CrashEvent` is the type CarDestructionCrashEvent: the
 // vehicles module defines it and aliases it inside CarDestruction, so this header needs no
 // vehicle header.
@@ -140,8 +136,6 @@ public:
     static constexpr float kFixedStep = 0.02f;
     static constexpr const char* kBombReadyTag = "BOMB_READY";
 
-    static inline void (*resetAllTriggersHook)() = nullptr;
-    static inline void (*switchCameraHook)(const std::string& id, float transitionTime) = nullptr;
 
 private:
     static void SetTime(float scale, float fixedStep, const char* reason);

@@ -7,6 +7,7 @@
 #include "engine/data/FieldCodec.h"
 #include "engine/storage/Settings.h"
 #include "game/core/LevelManager.h"
+#include "game/vehicles/CarData.h"
 
 ENGINE_COMPONENT(Level, engine::Behaviour) {
     type.Field("number", &Level::number);
@@ -14,6 +15,7 @@ ENGINE_COMPONENT(Level, engine::Behaviour) {
     type.Field("icon", &Level::icon);
     type.Field("isUnlocked", &Level::isUnlocked);
     type.Field("damageToCause", &Level::damageToCause);
+    type.Field("unlockCars", &Level::unlockCars);
     type.Field("world", &Level::world);
     type.Field("timeOfDay", &Level::timeOfDay);
     type.Field("carSpawnPoint", &Level::carSpawnPoint);

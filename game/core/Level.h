@@ -27,8 +27,7 @@ public:
     std::shared_ptr<engine::Texture2D> icon;
     bool isUnlocked = false;
     float damageToCause = 0;
-    // Traffic car models that join the traffic from this level on. Filled in code for now:
-    // it becomes a scene field together with the car data type.
+    // Traffic car models that join the traffic from this level on.
     std::vector<engine::Ref<CarData>> unlockCars;
     engine::Ref<engine::GameObject> world;
     TimeOfDay timeOfDay = TimeOfDay::DAY;

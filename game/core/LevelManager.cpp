@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/data/FieldCodec.h"
 #include "engine/storage/Settings.h"
+#include "game/cameras/PostCrashCamera.h"
 #include "game/core/Analytics.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Scheduler.h"
@@ -73,7 +74,7 @@ void LevelManager::SetCurrentLevel(Level* level) {
 }
 
 bool LevelManager::ShowNewLevelUnlock() {
-    return ShowNewLevelUnlock(attemptMoneyHook ? attemptMoneyHook() : 0.0);
+    return ShowNewLevelUnlock(PostCrashCamera::AttemptMoney());
 }
 
 bool LevelManager::ShowNewLevelUnlock(double wreckedMoney) {

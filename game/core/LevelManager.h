@@ -11,9 +11,9 @@
 //
 // Trace: "level" {"action": "reset", "level": index, "play": number} on every reset.
 //
+// The money wrecked in the attempt just played is the post-crash camera's crash total.
+//
 // Hooks for modules that come later (set once at start-up, never reset):
-// - attemptMoneyHook: the money wrecked in the attempt just played (the post-crash camera's
-//   total); null reads as 0.
 // - showNewLevelScreenHook(level): shows the new-level screen after a bought level that brings
 //   new traffic cars; null shows nothing.
 
@@ -53,7 +53,6 @@ public:
     void OnDestroy() override;
     void OnReset();
 
-    static inline double (*attemptMoneyHook)() = nullptr;
     static inline void (*showNewLevelScreenHook)(Level* level) = nullptr;
 
 private:

@@ -44,7 +44,7 @@ class SceneFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         HookCounts::Reset();
-        content.Write("layers.json", R"({"8": "Car", "9": "World"})");
+        content.Write("layers.json", R"({"8": "World", "9": "Car"})");
         content.Template("Car", kCar);
         content.Template("Debris", R"({"components": [{"type": "Tag", "fields": {"text": "bits"}}]})");
         content.Scene("arena", kArena);
@@ -92,7 +92,7 @@ TEST_F(SceneFileTest, ReferencesPointToObjectsComponentsAndTemplatesOfTheFile) {
     // into itself.
     EXPECT_FALSE(car->activeInHierarchy());
     EXPECT_EQ(car->parentObject(), Runtime::Current().templateHolder());
-    EXPECT_EQ(car->layer(), 8);
+    EXPECT_EQ(car->layer(), 9);
     auto* carBody = car->GetComponent<CarBody>();
     ASSERT_NE(carBody, nullptr);
     EXPECT_EQ(carBody->body.get(), car->transform()->Find("Body")->gameObject());
@@ -115,7 +115,7 @@ TEST_F(SceneFileTest, ReferencesPointToObjectsComponentsAndTemplatesOfTheFile) {
     EXPECT_EQ(parkedBody->target.get(), goal);
     EXPECT_FLOAT_EQ(parkedBody->topSpeed, 3.f);
     EXPECT_FLOAT_EQ(On<Wheel>("Parked/Body/Wheel FL")->radius, 0.4f);
-    EXPECT_EQ(parked->layer(), 8);
+    EXPECT_EQ(parked->layer(), 9);
     EXPECT_TRUE(Vector3::Distance(parked->transform()->position(), Vector3(5, 0, 0)) < 1e-5f);
     EXPECT_TRUE(log.errors.empty());
 }
@@ -292,13 +292,18 @@ TEST(SceneFileContent, EveryShippedSceneLoadsAndTheSampleSpins) {
     ASSERT_FALSE(scenes.empty());
     for (auto& name : scenes)
         EXPECT_NE(SceneManager::LoadSceneNow(name, LoadSceneMode::Additive), nullptr) << name;
-    for (auto& entry : std::filesystem::directory_iterator(CRASHCAR_SOURCE_DIR "/content/templates"))
-        EXPECT_NE(Templates::Load(entry.path().stem().string()), nullptr) << entry.path().filename();
+    // Templates may sit in folders ("effects/EngineSmoke").
+    const std::filesystem::path templates = CRASHCAR_SOURCE_DIR "/content/templates";
+    for (auto& entry : std::filesystem::recursive_directory_iterator(templates)) {
+        if (entry.path().extension() != ".json") continue;
+        std::string name = std::filesystem::relative(entry.path(), templates).replace_extension().generic_string();
+        EXPECT_NE(Templates::Load(name), nullptr) << name;
+    }
     EXPECT_TRUE(log.errors.empty()) << log.errors.front();
 
     // The project's layer table is in place.
-    EXPECT_EQ(Layers::NameToLayer("Car"), 8);
-    EXPECT_EQ(Layers::NameToLayer("World"), 9);
+    EXPECT_EQ(Layers::NameToLayer("World"), 8);
+    EXPECT_EQ(Layers::NameToLayer("Car"), 9);
     EXPECT_GE(Layers::NameToLayer("CarDebris"), 8);
     EXPECT_GE(Layers::NameToLayer("NextUnlock"), 8);
     EXPECT_GE(Layers::NameToLayer("ActiveUnlock"), 8);
@@ -308,7 +313,7 @@ TEST(SceneFileContent, EveryShippedSceneLoadsAndTheSampleSpins) {
     GameObject* turntable = GameObject::Find("Spinners/Turntable 1");
     GameObject* reversed = GameObject::Find("Spinners/Turntable 2");
     ASSERT_TRUE(turntable && reversed);
-    EXPECT_EQ(turntable->layer(), 9);
+    EXPECT_EQ(turntable->layer(), 8);
     rt.Frames(60);  // one second at 1/60 s per frame
     EXPECT_NEAR(Mathf::DeltaAngle(0.f, turntable->transform()->localEulerAngles().y), 45.f, 0.5f);
     EXPECT_NEAR(Mathf::DeltaAngle(0.f, reversed->transform()->localEulerAngles().y), 0.f, 0.5f);

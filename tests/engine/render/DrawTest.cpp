@@ -60,6 +60,37 @@ TEST_F(DrawTest, EnablingADentSlotPullsTheSilhouetteInAtTheSphere) {
     EXPECT_NEAR(Grab().TopRow(center, lit), topBefore, 1);
 }
 
+// Dent spheres travel per instance: two parts of one mesh, each with its own dented copy of
+// the paint, draw in one call and each shows its own dent.
+TEST_F(DrawTest, DentedCopiesOfOneMaterialDrawTogetherEachWithItsOwnDent) {
+    Camera* cam = MakeCamera();
+    cam->transform()->SetPosition({0, 0, -7});
+    auto paint = Material::Create("CarPaint");
+    paint->SetColor("_Color", Color(0.9f, 0.1f, 0.1f));
+    auto mesh = Mesh::CreateBox({2, 2, 0.2f}, 16);
+    auto* left = MakeObject("Left", mesh, paint);
+    auto* right = MakeObject("Right", mesh, paint);
+    left->transform()->SetPosition({-1.25f, 0, 0});
+    right->transform()->SetPosition({1.25f, 0, 0});
+    GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles({30, 20, 0});
+    auto lit = [](Pixel p) { return !p.Black(); };
+    int lx = int(cam->WorldToScreenPoint({-1.25f, 0, 0}).x), rx = int(cam->WorldToScreenPoint({1.25f, 0, 0}).x);
+    Frame before = Grab();
+    int topL = before.TopRow(lx, lit), topR = before.TopRow(rx, lit);
+
+    // Both dented in slot 1: the left at its top, the right at its bottom.
+    for (auto [r, sphere] : {std::pair{left, Vector4(0, 1, 0, 0.9f)}, std::pair{right, Vector4(0, -1, 0, 0.9f)}}) {
+        auto own = r->material();
+        own->EnableKeyword("DEFORM1");
+        own->SetVector("_Deform1", sphere);
+    }
+    Frame after = Grab();
+    EXPECT_LT(after.TopRow(lx, lit), topL - 3) << "the left part's top is dented";
+    EXPECT_NEAR(after.TopRow(rx, lit), topR, 1) << "the right part's top is not";
+    const FrameStats& s = Graphics::lastFrameStats();
+    EXPECT_EQ(s.drawCalls - s.shadowDrawCalls, 1) << "one instanced call for both";
+}
+
 TEST_F(DrawTest, PropertyOverrideColoursOneRendererAndLeavesTheSharedMaterial) {
     MakeCamera();
     auto shared = Unlit(Color::white());

@@ -3,25 +3,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/cameras/CameraManager.h"
 #include "game/core/GameEvents.h"
+#include "game/vehicles/TriggerPhysicsObject.h"
 
 namespace {
 
 using State = GameEvents::State;
-
-std::vector<std::string>& Calls() {
-    static std::vector<std::string> calls;
-    return calls;
-}
-void TriggerReset() {
-    Calls().push_back("triggers");
-}
-void CameraSwitch(const std::string& id, float t) {
-    Calls().push_back("camera " + id + " " + std::to_string(t));
-}
 
 class GameEventsTest : public ::testing::Test {
 protected:
@@ -29,7 +23,6 @@ protected:
     int resets = 0, bombReady = 0, initialCrash = 0, fails = 0;
 
     void SetUp() override {
-        Calls().clear();
         GameEvents::onReset.Add([this] { ++resets; });
         GameEvents::onBombReady.Add([this] { ++bombReady; });
         GameEvents::onInitialCrash.Add([this] { ++initialCrash; });
@@ -38,8 +31,6 @@ protected:
     }
     void TearDown() override {
         engine::Trace::StopCapture();
-        GameEvents::resetAllTriggersHook = nullptr;
-        GameEvents::switchCameraHook = nullptr;
     }
     std::vector<nlohmann::json> Lines(const std::string& type) {
         std::vector<nlohmann::json> out;
@@ -66,11 +57,17 @@ TEST_F(GameEventsTest, ResetGuardAndForce) {
     EXPECT_EQ(engine::Time::fixedDeltaTime(), 0.02f);
 }
 
-TEST_F(GameEventsTest, TriggerResetRunsBeforeEverySubscriber) {
-    GameEvents::resetAllTriggersHook = &TriggerReset;
-    GameEvents::onReset.Add([] { Calls().push_back("listener"); });
+TEST_F(GameEventsTest, PropsAreBackBeforeAnySubscriberSeesTheReset) {
+    auto* prop = engine::GameObject::Create("Crate");
+    prop->AddComponent<engine::Rigidbody>();
+    prop->transform()->SetPosition({1, 0, 2});
+    prop->AddComponent<TriggerPhysicsObject>();
+    rt.Frame();  // the prop stores where it started
+    prop->transform()->SetPosition({5, 3, 2});
+    engine::Vector3 seen;
+    GameEvents::onReset.Add([&] { seen = prop->transform()->position(); });
     GameEvents::EnterReset(true);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"triggers", "listener"}));
+    EXPECT_EQ(seen, engine::Vector3(1, 0, 2));
 }
 
 TEST_F(GameEventsTest, GuardedRaisesFireOncePerStateChange) {
@@ -116,7 +113,9 @@ TEST_F(GameEventsTest, UnguardedRaisesFireEveryTime) {
 }
 
 TEST_F(GameEventsTest, InitialCrashSlowMotionCameraAndBombReady) {
-    GameEvents::switchCameraHook = &CameraSwitch;
+    auto* cameras = engine::GameObject::Create("Cameras");
+    auto* manager = cameras->AddComponent<CameraManager>();
+    manager->cameras = {{"Car", {}}, {"Crash", {}}};
     GameEvents::EnterReset(false);
     GameEvents::EnterGameplay();
     rt.Frame();
@@ -125,7 +124,10 @@ TEST_F(GameEventsTest, InitialCrashSlowMotionCameraAndBombReady) {
     EXPECT_EQ(initialCrash, 1);
     EXPECT_EQ(engine::Time::timeScale(), 0.2f);
     EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.004f);
-    EXPECT_EQ(Calls(), std::vector<std::string>{"camera Crash 0.500000"});
+    auto switches = Lines("camera");
+    ASSERT_EQ(switches.size(), 1u);
+    EXPECT_EQ(switches[0]["id"], "Crash");
+    EXPECT_EQ(switches[0]["blend"], 0.5);
 
     GameEvents::EnterInitialCrash();  // same attempt: nothing more
     EXPECT_EQ(initialCrash, 1);

@@ -10,6 +10,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/storage/Settings.h"
+#include "game/cameras/PostCrashCamera.h"
 #include "game/core/GameEvents.h"
 #include "game/core/LevelManager.h"
 
@@ -147,11 +148,13 @@ TEST_F(LevelFixture, NewLevelOfferNeedsTheNextMapAndItsTarget) {
     // Current 0, next locked 1 (target 1000).
     EXPECT_TRUE(LevelManager::ShowNewLevelUnlock(1000.0));  // exactly the target
     EXPECT_FALSE(LevelManager::ShowNewLevelUnlock(999.0));
-    EXPECT_FALSE(LevelManager::ShowNewLevelUnlock());  // no attempt money known: 0
+    EXPECT_FALSE(LevelManager::ShowNewLevelUnlock());  // no post-crash camera: no attempt money
 
-    LevelManager::attemptMoneyHook = [] { return 5000.0; };
+    // The attempt's money is the post-crash camera's crash total.
+    auto* pan = engine::GameObject::Create("Post crash camera")->AddComponent<PostCrashCamera>();
+    pan->damageTotalMoney = 5000;
     EXPECT_TRUE(LevelManager::ShowNewLevelUnlock());
-    LevelManager::attemptMoneyHook = nullptr;
+    engine::Object::DestroyImmediate(pan->gameObject());
 
     // Unlock 1 and 2 and go back to map 0: the next locked map (3) does not follow it.
     levels[1]->isUnlocked = levels[2]->isUnlocked = true;
