@@ -694,6 +694,29 @@ std::shared_ptr<Material> ShareMaterial(std::shared_ptr<Material> m) {
     return slot;
 }
 
+// The deepest nesting of arrays and objects in JSON text (strings skipped), so a hostile file
+// is refused before any parser recurses through it.
+int JsonDepth(const std::uint8_t* p, std::size_t n) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = char(p[i]);
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+constexpr int kMaxJsonDepth = 128;
+
 std::string FirstLine(std::string s) {
     if (auto cut = s.find("] "); s.rfind("[json.exception", 0) == 0 && cut != std::string::npos) s = s.substr(cut + 2);
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
@@ -723,6 +746,18 @@ std::shared_ptr<Model> Model::Read(const std::uint8_t* data, std::size_t size, s
     tinygltf::Model gm;
     std::string err, warn;
     bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
+    const std::uint8_t* json = data;
+    std::size_t jsonSize = size;
+    if (binary && size >= 20) {
+        std::uint32_t chunk;
+        std::memcpy(&chunk, data + 12, 4);
+        json = data + 20;
+        jsonSize = std::min<std::size_t>(chunk, size - 20);
+    }
+    if (JsonDepth(json, jsonSize) > kMaxJsonDepth) {
+        error = file + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return nullptr;
+    }
     bool ok = false;
     try {
         ok = binary ? loader.LoadBinaryFromMemory(&gm, &err, &warn, data, unsigned(size), files.baseDirectory)

@@ -291,6 +291,13 @@ TEST_F(ModelTest, MalformedFilesAreRefusedWithTheirFault) {
         {"node cycle",
          [](Fixture& f) { f.gltf["nodes"][1]["children"] = {0}; },
          "scene root 0 is also a child"},
+        {"nesting too deep",
+         [](Fixture& f) {
+             json deep = json::array();
+             for (int i = 0; i < 200; ++i) deep = json::array({deep});
+             f.gltf["extras"] = deep;
+         },
+         "nested deeper than 128 levels"},
         {"buffer outside the content directory",
          [](Fixture& f) { f.gltf["buffers"][0]["uri"] = "../../secret.bin"; },
          ""},
