@@ -440,8 +440,8 @@ Vehicle Build(const Spec& s) {
         MeshData f, r;
         float ly = (s.ride + s.belt) / 2 + 0.08f;
         for (int side = -1; side <= 1; side += 2) {
-            ChamferBox(f, {float(side) * (bodyHw - 0.22f), ly, front - 0.1f}, {0.16f, 0.07f, 0.04f}, 0.02f, HEADLIGHT);
-            ChamferBox(r, {float(side) * (bodyHw - 0.18f), ly, back + 0.1f}, {0.14f, 0.06f, 0.04f}, 0.02f, TAILLIGHT);
+            ChamferBox(f, {float(side) * (bodyHw - 0.22f), ly, front - 0.1f}, {0.17f, 0.08f, 0.05f}, 0.025f, HEADLIGHT);
+            ChamferBox(r, {float(side) * (bodyHw - 0.2f), ly, back + 0.1f}, {0.18f, 0.08f, 0.05f}, 0.025f, TAILLIGHT);
         }
         Part(v, "LIGHT_Front", "LIGHT", {0, ly, front - 0.1f}, std::move(f));
         Part(v, "LIGHT_Rear", "LIGHT", {0, ly, back + 0.1f}, std::move(r));
