@@ -178,12 +178,14 @@ void BM_FrameKitCars(benchmark::State& state) {
         block.SetColor("_Color", Color::HSVToRGB(float(i % 17) / 17.f, 0.8f, 0.9f));
         block.SetColor("_Color2", Color::white());
         for (auto* r : car->GetComponentsInChildren<MeshRenderer>())
-            if (r->sharedMaterial() && r->sharedMaterial()->shader()->desc().name == "CarPaint") r->SetPropertyBlock(block);
+            if (r->sharedMaterial() && r->sharedMaterial()->shader()->desc().name == "CarPaint")
+                r->SetPropertyBlock(block);
         Dent(car->transform()->Find("BODY") ? car->transform()->Find("BODY")->gameObject() : nullptr, 1,
              {0.7f, 0.7f, 1.6f, 0.9f});
         Dent(car->transform()->Find("HOOD") ? car->transform()->Find("HOOD")->gameObject() : nullptr, 1,
              {0.3f, 0.05f, 0.2f, 0.7f});
-        Dent(car->transform()->Find("DOOR_FrontLeft") ? car->transform()->Find("DOOR_FrontLeft")->gameObject() : nullptr,
+        Dent(car->transform()->Find("DOOR_FrontLeft") ? car->transform()->Find("DOOR_FrontLeft")->gameObject()
+                                                      : nullptr,
              1, {0, 0, 0, 0.5f});
         Dent(car->transform()->Find("BODY") ? car->transform()->Find("BODY")->gameObject() : nullptr, 2,
              {-0.6f, 0.5f, -1.8f, 0.8f});

@@ -184,7 +184,8 @@ public:
             Refuse(where_ + ": integer values must be normalized");
     }
     float Float(std::size_t i, int c) const {
-        const unsigned char* p = base_ + i * stride_ + std::size_t(c) * (elementSize_ / std::size_t(components_));
+        const unsigned char* p =
+            base_ + i * stride_ + std::size_t(c) * (elementSize_ / std::size_t(components_));
         switch (componentType_) {
             case TINYGLTF_COMPONENT_TYPE_FLOAT: {
                 float f;
@@ -245,8 +246,8 @@ class Converter {
 public:
     Converter(const tinygltf::Model& m, std::string file) : m_(m), file_(std::move(file)) {}
 
-    std::shared_ptr<Model> Run(std::shared_ptr<Model> out, std::vector<Model::Node>& nodes, std::vector<int>& roots,
-                               std::vector<Model::MeshEntry>& meshes) {
+    std::shared_ptr<Model> Run(std::shared_ptr<Model> out, std::vector<Model::Node>& nodes,
+                               std::vector<int>& roots, std::vector<Model::MeshEntry>& meshes) {
         materials_.resize(m_.materials.size());
         textures_.resize(m_.textures.size());
         meshes.resize(m_.meshes.size());
@@ -307,7 +308,8 @@ private:
             if (std::size_t(t.sampler) >= m_.samplers.size())
                 Refuse(where + ": texture " + std::to_string(index) + " names no sampler");
             const tinygltf::Sampler& s = m_.samplers[std::size_t(t.sampler)];
-            mips = !(s.minFilter == TINYGLTF_TEXTURE_FILTER_NEAREST || s.minFilter == TINYGLTF_TEXTURE_FILTER_LINEAR);
+            mips = !(s.minFilter == TINYGLTF_TEXTURE_FILTER_NEAREST ||
+                     s.minFilter == TINYGLTF_TEXTURE_FILTER_LINEAR);
             if (s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST) filter = FilterMode::Point;
             if (s.wrapS == TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE) wrap = TextureWrapMode::Clamp;
         }
@@ -326,7 +328,8 @@ private:
             if (!defaultMaterial_) defaultMaterial_ = std::make_shared<Material>(Shader::Find("Standard"));
             return defaultMaterial_;
         }
-        if (std::size_t(index) >= m_.materials.size()) Refuse(where + ": no material " + std::to_string(index));
+        if (std::size_t(index) >= m_.materials.size())
+            Refuse(where + ": no material " + std::to_string(index));
         auto& slot = materials_[std::size_t(index)];
         if (slot) return slot;
         const tinygltf::Material& g = m_.materials[std::size_t(index)];
@@ -346,8 +349,10 @@ private:
         mat->SetColor(blend && shaderName == "Transparent" ? "_TintColor" : "_Color", base);
         if (g.pbrMetallicRoughness.baseColorTexture.index >= 0)
             mat->SetMainTexture(TextureAt(g.pbrMetallicRoughness.baseColorTexture.index, at));
-        if (g.emissiveFactor.size() >= 3 && (g.emissiveFactor[0] > 0 || g.emissiveFactor[1] > 0 || g.emissiveFactor[2] > 0))
-            mat->SetColor("_EmissionColor", ColorOf({g.emissiveFactor[0], g.emissiveFactor[1], g.emissiveFactor[2], 1}));
+        if (g.emissiveFactor.size() >= 3 &&
+            (g.emissiveFactor[0] > 0 || g.emissiveFactor[1] > 0 || g.emissiveFactor[2] > 0))
+            mat->SetColor("_EmissionColor",
+                          ColorOf({g.emissiveFactor[0], g.emissiveFactor[1], g.emissiveFactor[2], 1}));
         if (extras.is_object()) ApplyExtras(*mat, extras, at);
         slot = mat;
         return mat;
@@ -357,8 +362,8 @@ private:
         auto numbers = [&](const nlohmann::json& v, std::size_t lo, std::size_t hi, const std::string& key,
                            float out[4]) {
             if (!v.is_array() || v.size() < lo || v.size() > hi)
-                Refuse(at + ": extras '" + key + "' must be " + std::to_string(lo) + " to " + std::to_string(hi) +
-                       " numbers");
+                Refuse(at + ": extras '" + key + "' must be " + std::to_string(lo) + " to " +
+                       std::to_string(hi) + " numbers");
             for (std::size_t i = 0; i < v.size(); ++i) {
                 if (!v[i].is_number()) Refuse(at + ": extras '" + key + "' must hold numbers");
                 out[i] = v[i].get<float>();
@@ -405,54 +410,57 @@ private:
         }
     }
 
-    Model::MeshEntry ConvertMesh(std::size_t mi) {
-        const tinygltf::Mesh& gm = m_.meshes[mi];
-        const std::string at = file_ + ": " + Index("mesh", mi) + (gm.name.empty() ? "" : " '" + gm.name + "'");
+    // The vertex streams of one mesh, gathered over its primitives.
+    struct Streams {
         std::vector<Vector3> pos, nrm;
         std::vector<Vector2> uv;
         std::vector<Color> col;
-        std::vector<std::vector<int>> subs;
         bool anyNormals = false, allNormals = true, anyUV = false, anyColor = false;
+    };
+
+    Model::MeshEntry ConvertMesh(std::size_t mi) {
+        const tinygltf::Mesh& gm = m_.meshes[mi];
+        const std::string at =
+            file_ + ": " + Index("mesh", mi) + (gm.name.empty() ? "" : " '" + gm.name + "'");
+        Streams v;
+        std::vector<std::vector<int>> subs;
         Model::MeshEntry entry;
+        // Primitives that share their vertex attributes share the vertices.
         std::vector<std::pair<std::array<int, 4>, std::size_t>> shared;
         for (std::size_t pi = 0; pi < gm.primitives.size(); ++pi) {
             const tinygltf::Primitive& p = gm.primitives[pi];
             const std::string where = at + ", " + Index("primitive", pi);
             if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1)
                 Refuse(where + ": only triangle lists are supported");
-            auto attr = [&](const char* name) {
-                auto it = p.attributes.find(name);
-                return it == p.attributes.end() ? -1 : it->second;
-            };
-            int posIndex = attr("POSITION");
+            int posIndex = Attribute(p, "POSITION");
             if (posIndex < 0) Refuse(where + ": no POSITION attribute");
             View vp(m_, posIndex, where + ", POSITION");
             vp.Expect(3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, false);
-            // Primitives that share their vertex attributes share the vertices.
-            const std::array<int, 4> key = {posIndex, attr("NORMAL"), attr("TEXCOORD_0"), attr("COLOR_0")};
-            std::size_t first = pos.size();
+            const std::array<int, 4> key = {posIndex, Attribute(p, "NORMAL"), Attribute(p, "TEXCOORD_0"),
+                                            Attribute(p, "COLOR_0")};
+            std::size_t first = v.pos.size();
             const std::size_t n = vp.count();
             auto known = std::find_if(shared.begin(), shared.end(), [&](auto& e) { return e.first == key; });
             if (known != shared.end()) {
                 first = known->second;
             } else {
                 shared.push_back({key, first});
-                ReadVertices(p, where, vp, first, pos, nrm, uv, col, anyNormals, allNormals, anyUV, anyColor);
+                ReadVertices(p, where, vp, v);
             }
             std::vector<int> tris;
             if (p.indices >= 0) {
-                View v(m_, p.indices, where + ", indices");
-                v.Expect(1,
-                         {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
-                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
-                         false);
-                if (v.count() % 3) Refuse(v.where() + ": index count is not a multiple of 3");
-                tris.reserve(v.count());
-                for (std::size_t i = 0; i < v.count(); ++i) {
-                    std::uint32_t idx = v.Index(i);
+                View iv(m_, p.indices, where + ", indices");
+                iv.Expect(1,
+                          {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                           TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
+                          false);
+                if (iv.count() % 3) Refuse(iv.where() + ": index count is not a multiple of 3");
+                tris.reserve(iv.count());
+                for (std::size_t i = 0; i < iv.count(); ++i) {
+                    std::uint32_t idx = iv.Index(i);
                     if (idx >= n)
-                        Refuse(v.where() + ": index " + std::to_string(idx) + " out of range (" + std::to_string(n) +
-                               " vertices)");
+                        Refuse(iv.where() + ": index " + std::to_string(idx) + " out of range (" +
+                               std::to_string(n) + " vertices)");
                     tris.push_back(int(first + idx));
                 }
             } else {
@@ -464,79 +472,75 @@ private:
             subs.push_back(std::move(tris));
             entry.materials.push_back(MaterialAt(p.material, where));
         }
-        return Finish(gm, mi, entry, pos, nrm, uv, col, subs, anyNormals, allNormals, anyUV, anyColor);
-    }
-
-    void ReadVertices(const tinygltf::Primitive& p, const std::string& where, const View& vp, std::size_t first,
-                      std::vector<Vector3>& pos, std::vector<Vector3>& nrm, std::vector<Vector2>& uv,
-                      std::vector<Color>& col, bool& anyNormals, bool& allNormals, bool& anyUV, bool& anyColor) {
-            auto attr = [&](const char* name) {
-                auto it = p.attributes.find(name);
-                return it == p.attributes.end() ? -1 : it->second;
-            };
-            const std::size_t n = vp.count();
-            if (n > std::size_t(std::numeric_limits<int>::max()) - first)
-                Refuse(where + ": too many vertices");
-            for (std::size_t i = 0; i < n; ++i) pos.push_back({-vp.Float(i, 0), vp.Float(i, 1), vp.Float(i, 2)});
-            auto sameCount = [&](const View& v) {
-                if (v.count() != n) Refuse(v.where() + ": " + std::to_string(v.count()) + " elements for " +
-                                           std::to_string(n) + " vertices");
-            };
-            nrm.resize(first + n, Vector3::up());
-            if (int ni = attr("NORMAL"); ni >= 0) {
-                View v(m_, ni, where + ", NORMAL");
-                v.Expect(3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, false);
-                sameCount(v);
-                for (std::size_t i = 0; i < n; ++i) nrm[first + i] = {-v.Float(i, 0), v.Float(i, 1), v.Float(i, 2)};
-                anyNormals = true;
-            } else {
-                allNormals = false;
-            }
-            uv.resize(first + n, Vector2(0, 0));
-            if (int ti = attr("TEXCOORD_0"); ti >= 0) {
-                View v(m_, ti, where + ", TEXCOORD_0");
-                v.Expect(2,
-                         {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
-                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
-                         true);
-                sameCount(v);
-                for (std::size_t i = 0; i < n; ++i) uv[first + i] = {v.Float(i, 0), 1.f - v.Float(i, 1)};
-                anyUV = true;
-            }
-            col.resize(first + n, Color::white());
-            if (int ci = attr("COLOR_0"); ci >= 0) {
-                View v(m_, ci, where + ", COLOR_0");
-                if (v.components() != 3 && v.components() != 4) Refuse(v.where() + ": colours are 3 or 4 numbers");
-                v.Expect(v.components(),
-                         {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
-                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
-                         true);
-                sameCount(v);
-                for (std::size_t i = 0; i < n; ++i)
-                    col[first + i] = Color(v.Float(i, 0), v.Float(i, 1), v.Float(i, 2),
-                                           v.components() == 4 ? v.Float(i, 3) : 1.f);
-                anyColor = true;
-            }
-    }
-
-    static Model::MeshEntry Finish(const tinygltf::Mesh& gm, std::size_t mi, Model::MeshEntry& entry,
-                                   std::vector<Vector3>& pos, std::vector<Vector3>& nrm, std::vector<Vector2>& uv,
-                                   std::vector<Color>& col, std::vector<std::vector<int>>& subs, bool anyNormals,
-                                   bool allNormals, bool anyUV, bool anyColor) {
         auto mesh = std::make_shared<Mesh>();
         mesh->SetName(gm.name.empty() ? Index("mesh", mi) : gm.name);
-        mesh->SetVertices(std::move(pos));
-        if (anyUV) mesh->SetUVs(std::move(uv));
-        if (anyColor) mesh->SetColors(std::move(col));
+        mesh->SetVertices(std::move(v.pos));
+        if (v.anyUV) mesh->SetUVs(std::move(v.uv));
+        if (v.anyColor) mesh->SetColors(std::move(v.col));
         mesh->SetSubMeshCount(int(subs.size()));
         for (std::size_t s = 0; s < subs.size(); ++s) mesh->SetTriangles(std::move(subs[s]), int(s));
-        if (allNormals && anyNormals)
-            mesh->SetNormals(std::move(nrm));
+        if (v.allNormals && v.anyNormals)
+            mesh->SetNormals(std::move(v.nrm));
         else
             mesh->RecalculateNormals();
         mesh->RecalculateBounds();
         entry.mesh = mesh;
         return entry;
+    }
+
+    static int Attribute(const tinygltf::Primitive& p, const char* name) {
+        auto it = p.attributes.find(name);
+        return it == p.attributes.end() ? -1 : it->second;
+    }
+
+    // Appends one primitive's vertices (positions already checked as `vp`) to the streams.
+    void ReadVertices(const tinygltf::Primitive& p, const std::string& where, const View& vp, Streams& v) {
+        const std::size_t first = v.pos.size(), n = vp.count();
+        if (n > std::size_t(std::numeric_limits<int>::max()) - first) Refuse(where + ": too many vertices");
+        for (std::size_t i = 0; i < n; ++i)
+            v.pos.push_back({-vp.Float(i, 0), vp.Float(i, 1), vp.Float(i, 2)});
+        auto sameCount = [&](const View& a) {
+            if (a.count() != n)
+                Refuse(a.where() + ": " + std::to_string(a.count()) + " elements for " + std::to_string(n) +
+                       " vertices");
+        };
+        v.nrm.resize(first + n, Vector3::up());
+        if (int ni = Attribute(p, "NORMAL"); ni >= 0) {
+            View a(m_, ni, where + ", NORMAL");
+            a.Expect(3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, false);
+            sameCount(a);
+            for (std::size_t i = 0; i < n; ++i)
+                v.nrm[first + i] = {-a.Float(i, 0), a.Float(i, 1), a.Float(i, 2)};
+            v.anyNormals = true;
+        } else {
+            v.allNormals = false;
+        }
+        v.uv.resize(first + n, Vector2(0, 0));
+        if (int ti = Attribute(p, "TEXCOORD_0"); ti >= 0) {
+            View a(m_, ti, where + ", TEXCOORD_0");
+            a.Expect(2,
+                     {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
+                      TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
+                     true);
+            sameCount(a);
+            for (std::size_t i = 0; i < n; ++i) v.uv[first + i] = {a.Float(i, 0), 1.f - a.Float(i, 1)};
+            v.anyUV = true;
+        }
+        v.col.resize(first + n, Color::white());
+        if (int ci = Attribute(p, "COLOR_0"); ci >= 0) {
+            View a(m_, ci, where + ", COLOR_0");
+            if (a.components() != 3 && a.components() != 4)
+                Refuse(a.where() + ": colours are 3 or 4 numbers");
+            a.Expect(a.components(),
+                     {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
+                      TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
+                     true);
+            sameCount(a);
+            for (std::size_t i = 0; i < n; ++i)
+                v.col[first + i] = Color(a.Float(i, 0), a.Float(i, 1), a.Float(i, 2),
+                                         a.components() == 4 ? a.Float(i, 3) : 1.f);
+            v.anyColor = true;
+        }
     }
 
     Model::Node ConvertNode(std::size_t ni) {
@@ -549,7 +553,8 @@ private:
             n.mesh = g.mesh;
         }
         for (int c : g.children) {
-            if (c < 0 || std::size_t(c) >= m_.nodes.size()) Refuse(at + ": no child node " + std::to_string(c));
+            if (c < 0 || std::size_t(c) >= m_.nodes.size())
+                Refuse(at + ": no child node " + std::to_string(c));
             n.children.push_back(c);
         }
         auto finite = [&](double d) {
@@ -582,7 +587,8 @@ private:
                 Quaternion q(finite(g.rotation[0]), -finite(g.rotation[1]), -finite(g.rotation[2]),
                              finite(g.rotation[3]));
                 float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-                n.rotation = len > 1e-6f ? Quaternion(q.x / len, q.y / len, q.z / len, q.w / len) : Quaternion::identity();
+                n.rotation = len > 1e-6f ? Quaternion(q.x / len, q.y / len, q.z / len, q.w / len)
+                                         : Quaternion::identity();
             }
             if (g.scale.size() == 3) n.scale = {finite(g.scale[0]), finite(g.scale[1]), finite(g.scale[2])};
         }
@@ -653,8 +659,8 @@ bool SameMesh(const Mesh& a, const Mesh& b) {
     auto eq = [](const auto& x, const auto& y) {
         return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0;
     };
-    if (a.subMeshCount() != b.subMeshCount() || !eq(a.vertices(), b.vertices()) || !eq(a.normals(), b.normals()) ||
-        !eq(a.uv(), b.uv()) || !eq(a.colors(), b.colors()))
+    if (a.subMeshCount() != b.subMeshCount() || !eq(a.vertices(), b.vertices()) ||
+        !eq(a.normals(), b.normals()) || !eq(a.uv(), b.uv()) || !eq(a.colors(), b.colors()))
         return false;
     for (int i = 0; i < a.subMeshCount(); ++i)
         if (a.GetTriangles(i) != b.GetTriangles(i)) return false;
@@ -680,8 +686,8 @@ std::shared_ptr<Material> ShareMaterial(std::shared_ptr<Material> m) {
     std::vector<std::string> parts;
     for (auto& [name, v] : m->properties().vectors()) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "%s=%.9g,%.9g,%.9g,%.9g", name.c_str(), double(v.x), double(v.y), double(v.z),
-                      double(v.w));
+        std::snprintf(buf, sizeof buf, "%s=%.9g,%.9g,%.9g,%.9g", name.c_str(), double(v.x), double(v.y),
+                      double(v.z), double(v.w));
         parts.push_back(buf);
     }
     for (auto& [name, t] : m->properties().textures())
@@ -694,8 +700,35 @@ std::shared_ptr<Material> ShareMaterial(std::shared_ptr<Material> m) {
     return slot;
 }
 
+// The deepest nesting of arrays and objects in JSON text (strings skipped), so a hostile file
+// is refused before any parser recurses through it.
+int JsonDepth(const std::uint8_t* p, std::size_t n) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = char(p[i]);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+constexpr int kMaxJsonDepth = 128;
+
 std::string FirstLine(std::string s) {
-    if (auto cut = s.find("] "); s.rfind("[json.exception", 0) == 0 && cut != std::string::npos) s = s.substr(cut + 2);
+    if (auto cut = s.find("] "); s.rfind("[json.exception", 0) == 0 && cut != std::string::npos)
+        s = s.substr(cut + 2);
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
     // tinygltf reports several lines; the first names the fault.
     if (auto nl = s.find('\n'); nl != std::string::npos) s = s.substr(0, nl);
@@ -723,6 +756,18 @@ std::shared_ptr<Model> Model::Read(const std::uint8_t* data, std::size_t size, s
     tinygltf::Model gm;
     std::string err, warn;
     bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
+    const std::uint8_t* json = data;
+    std::size_t jsonSize = size;
+    if (binary && size >= 20) {
+        std::uint32_t chunk;
+        std::memcpy(&chunk, data + 12, 4);
+        json = data + 20;
+        jsonSize = std::min<std::size_t>(chunk, size - 20);
+    }
+    if (JsonDepth(json, jsonSize) > kMaxJsonDepth) {
+        error = file + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return nullptr;
+    }
     bool ok = false;
     try {
         ok = binary ? loader.LoadBinaryFromMemory(&gm, &err, &warn, data, unsigned(size), files.baseDirectory)
@@ -774,7 +819,8 @@ std::shared_ptr<const Model> Model::Load(std::string_view relative, std::string&
         std::string dir(relative);
         auto slash = dir.find_last_of('/');
         dir = slash == std::string::npos ? "." : dir.substr(0, slash);
-        entry.model = Read(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), file, dir, entry.error);
+        entry.model =
+            Read(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), file, dir, entry.error);
     }
     error = entry.error;
     return entry.model;

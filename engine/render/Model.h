@@ -83,8 +83,9 @@ public:
     // Reads a model from bytes (.glb when they start with the binary magic, else .gltf JSON).
     // External buffers and images are looked up relative to `baseDirectory` inside the
     // content directory; "" allows none. `displayName` names the file in errors.
-    static std::shared_ptr<Model> Read(const std::uint8_t* data, std::size_t size, std::string_view displayName,
-                                       std::string_view baseDirectory, std::string& error);
+    static std::shared_ptr<Model> Read(const std::uint8_t* data, std::size_t size,
+                                       std::string_view displayName, std::string_view baseDirectory,
+                                       std::string& error);
 
     const std::vector<Node>& nodes() const { return nodes_; }
     const std::vector<int>& roots() const { return roots_; }

@@ -26,31 +26,55 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <stb_image_write.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
 struct V3 {
     float x = 0, y = 0, z = 0;
 };
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 operator+(V3 a, V3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V3 operator-(V3 a, V3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V3 operator*(V3 a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+V3 Cross(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 V3 Norm(V3 a) {
     float l = std::sqrt(Dot(a, a));
     return l > 1e-9f ? a * (1 / l) : V3{0, 1, 0};
 }
-V3 Lerp(V3 a, V3 b, float t) { return a + (b - a) * t; }
+V3 Lerp(V3 a, V3 b, float t) {
+    return a + (b - a) * t;
+}
 
 struct RGBA {
     float r = 1, g = 1, b = 1, a = 1;
 };
 
 // Material slots shared by every vehicle file (the same order in each).
-enum Mat { PAINT = 0, GLASS, TYRE, RIM, TRIM, HEADLIGHT, TAILLIGHT, INTERIOR, SIREN_RED, SIREN_BLUE, kMatCount };
+enum Mat {
+    PAINT = 0,
+    GLASS,
+    TYRE,
+    RIM,
+    TRIM,
+    HEADLIGHT,
+    TAILLIGHT,
+    INTERIOR,
+    SIREN_RED,
+    SIREN_BLUE,
+    kMatCount
+};
 // Paint regions: u in the paint mask (left half primary, right half secondary).
 enum Region { PRIMARY, SECONDARY };
 
@@ -100,13 +124,16 @@ void ChamferBox(MeshData& m, V3 c, V3 h, float e, int mat, Region region = PRIMA
             float sx = float(s);
             if (axis == 0) {
                 n = {sx, 0, 0};
-                q = {P(sx * h.x, -in.y, -in.z), P(sx * h.x, in.y, -in.z), P(sx * h.x, in.y, in.z), P(sx * h.x, -in.y, in.z)};
+                q = {P(sx * h.x, -in.y, -in.z), P(sx * h.x, in.y, -in.z), P(sx * h.x, in.y, in.z),
+                     P(sx * h.x, -in.y, in.z)};
             } else if (axis == 1) {
                 n = {0, sx, 0};
-                q = {P(-in.x, sx * h.y, -in.z), P(in.x, sx * h.y, -in.z), P(in.x, sx * h.y, in.z), P(-in.x, sx * h.y, in.z)};
+                q = {P(-in.x, sx * h.y, -in.z), P(in.x, sx * h.y, -in.z), P(in.x, sx * h.y, in.z),
+                     P(-in.x, sx * h.y, in.z)};
             } else {
                 n = {0, 0, sx};
-                q = {P(-in.x, -in.y, sx * h.z), P(in.x, -in.y, sx * h.z), P(in.x, in.y, sx * h.z), P(-in.x, in.y, sx * h.z)};
+                q = {P(-in.x, -in.y, sx * h.z), P(in.x, -in.y, sx * h.z), P(in.x, in.y, sx * h.z),
+                     P(-in.x, in.y, sx * h.z)};
             }
             m.Face(q, n, mat, region);
         }
@@ -115,13 +142,16 @@ void ChamferBox(MeshData& m, V3 c, V3 h, float e, int mat, Region region = PRIMA
         for (int sb = -1; sb <= 1; sb += 2) {
             float a = float(sa), b = float(sb);
             // along z (x and y sides)
-            m.Face({P(a * h.x, b * in.y, -in.z), P(a * in.x, b * h.y, -in.z), P(a * in.x, b * h.y, in.z), P(a * h.x, b * in.y, in.z)},
+            m.Face({P(a * h.x, b * in.y, -in.z), P(a * in.x, b * h.y, -in.z), P(a * in.x, b * h.y, in.z),
+                    P(a * h.x, b * in.y, in.z)},
                    {a, b, 0}, mat, region);
             // along x (y and z sides)
-            m.Face({P(-in.x, a * h.y, b * in.z), P(-in.x, a * in.y, b * h.z), P(in.x, a * in.y, b * h.z), P(in.x, a * h.y, b * in.z)},
+            m.Face({P(-in.x, a * h.y, b * in.z), P(-in.x, a * in.y, b * h.z), P(in.x, a * in.y, b * h.z),
+                    P(in.x, a * h.y, b * in.z)},
                    {0, a, b}, mat, region);
             // along y (x and z sides)
-            m.Face({P(a * h.x, -in.y, b * in.z), P(a * in.x, -in.y, b * h.z), P(a * in.x, in.y, b * h.z), P(a * h.x, in.y, b * in.z)},
+            m.Face({P(a * h.x, -in.y, b * in.z), P(a * in.x, -in.y, b * h.z), P(a * in.x, in.y, b * h.z),
+                    P(a * h.x, in.y, b * in.z)},
                    {a, 0, b}, mat, region);
         }
     // Eight corners.
@@ -129,14 +159,15 @@ void ChamferBox(MeshData& m, V3 c, V3 h, float e, int mat, Region region = PRIMA
         for (int sy = -1; sy <= 1; sy += 2)
             for (int sz = -1; sz <= 1; sz += 2) {
                 float x = float(sx), y = float(sy), z = float(sz);
-                m.Face({P(x * h.x, y * in.y, z * in.z), P(x * in.x, y * h.y, z * in.z), P(x * in.x, y * in.y, z * h.z)}, {x, y, z},
-                       mat, region);
+                m.Face({P(x * h.x, y * in.y, z * in.z), P(x * in.x, y * h.y, z * in.z),
+                        P(x * in.x, y * in.y, z * h.z)},
+                       {x, y, z}, mat, region);
             }
 }
 
 // A tapered box: bottom rectangle at y0 (x ±w0, z z0..z1), top at y1 (x ±w1, z t0..t1).
-void Taper(MeshData& m, float y0, float y1, float w0, float w1, float z0, float z1, float t0, float t1, int mat,
-           Region region = PRIMARY, float cx = 0) {
+void Taper(MeshData& m, float y0, float y1, float w0, float w1, float z0, float z1, float t0, float t1,
+           int mat, Region region = PRIMARY, float cx = 0) {
     V3 b[4] = {{cx - w0, y0, z0}, {cx + w0, y0, z0}, {cx + w0, y0, z1}, {cx - w0, y0, z1}};
     V3 t[4] = {{cx - w1, y1, t0}, {cx + w1, y1, t0}, {cx + w1, y1, t1}, {cx - w1, y1, t1}};
     V3 centre{cx, (y0 + y1) / 2, (z0 + z1 + t0 + t1) / 4};
@@ -156,7 +187,8 @@ void Taper(MeshData& m, float y0, float y1, float w0, float w1, float z0, float 
 void Pane(MeshData& m, V3 a, V3 b, V3 c, V3 d, V3 out, float insetU, float insetV, float lift, int mat,
           Region region = PRIMARY) {
     auto at = [&](float u, float v) { return Lerp(Lerp(a, b, u), Lerp(d, c, u), v) + Norm(out) * lift; };
-    std::vector<V3> q = {at(insetU, insetV), at(1 - insetU, insetV), at(1 - insetU, 1 - insetV), at(insetU, 1 - insetV)};
+    std::vector<V3> q = {at(insetU, insetV), at(1 - insetU, insetV), at(1 - insetU, 1 - insetV),
+                         at(insetU, 1 - insetV)};
     m.Face(q, out, mat, region);
     m.Face({q[3], q[2], q[1], q[0]}, out * -1, mat, region);
 }
@@ -171,7 +203,8 @@ void Wheel(MeshData& m, float radius, float width, int segments) {
         float cs = std::cos(a), sn = std::sin(a);
         V3 p0{-hw, sn * radius, cs * radius}, p1{hw, sn * radius, cs * radius};
         float b = float(i + 1) / float(segments) * 6.2831853f;
-        V3 q0{-hw, std::sin(b) * radius, std::cos(b) * radius}, q1{hw, std::sin(b) * radius, std::cos(b) * radius};
+        V3 q0{-hw, std::sin(b) * radius, std::cos(b) * radius},
+            q1{hw, std::sin(b) * radius, std::cos(b) * radius};
         float mid = (a + b) / 2;
         m.Face({p0, p1, q1, q0}, {0, std::sin(mid), std::cos(mid)}, TYRE);
         // walls: tyre ring from the rim edge to the tread
@@ -200,11 +233,19 @@ void Ring(MeshData& m, float radius, float thickness, int segments) {
         float a = float(i) / float(segments) * 6.2831853f, b = float(i + 1) / float(segments) * 6.2831853f;
         V3 d0{std::cos(a), std::sin(a), 0}, d1{std::cos(b), std::sin(b), 0};
         float ro = radius + thickness / 2, ri = radius - thickness / 2, hz = thickness / 2;
-        m.Face({d0 * ro + V3{0, 0, -hz}, d1 * ro + V3{0, 0, -hz}, d1 * ri + V3{0, 0, -hz}, d0 * ri + V3{0, 0, -hz}}, {0, 0, -1}, TRIM);
-        m.Face({d0 * ro + V3{0, 0, hz}, d1 * ro + V3{0, 0, hz}, d1 * ri + V3{0, 0, hz}, d0 * ri + V3{0, 0, hz}}, {0, 0, 1}, TRIM);
+        m.Face({d0 * ro + V3{0, 0, -hz}, d1 * ro + V3{0, 0, -hz}, d1 * ri + V3{0, 0, -hz},
+                d0 * ri + V3{0, 0, -hz}},
+               {0, 0, -1}, TRIM);
+        m.Face(
+            {d0 * ro + V3{0, 0, hz}, d1 * ro + V3{0, 0, hz}, d1 * ri + V3{0, 0, hz}, d0 * ri + V3{0, 0, hz}},
+            {0, 0, 1}, TRIM);
         V3 mid = Norm(d0 + d1);
-        m.Face({d0 * ro + V3{0, 0, -hz}, d1 * ro + V3{0, 0, -hz}, d1 * ro + V3{0, 0, hz}, d0 * ro + V3{0, 0, hz}}, mid, TRIM);
-        m.Face({d0 * ri + V3{0, 0, -hz}, d1 * ri + V3{0, 0, -hz}, d1 * ri + V3{0, 0, hz}, d0 * ri + V3{0, 0, hz}}, mid * -1, TRIM);
+        m.Face({d0 * ro + V3{0, 0, -hz}, d1 * ro + V3{0, 0, -hz}, d1 * ro + V3{0, 0, hz},
+                d0 * ro + V3{0, 0, hz}},
+               mid, TRIM);
+        m.Face({d0 * ri + V3{0, 0, -hz}, d1 * ri + V3{0, 0, -hz}, d1 * ri + V3{0, 0, hz},
+                d0 * ri + V3{0, 0, hz}},
+               mid * -1, TRIM);
     }
     // spoke across
     ChamferBox(m, {0, 0, 0}, {radius, thickness * 0.35f, thickness * 0.35f}, 0.005f, TRIM);
@@ -290,8 +331,8 @@ Vehicle Build(const Spec& s) {
     Vehicle v;
     const float L = s.length, W = s.width, hl = L / 2, hw = W / 2;
     const float front = hl, back = -hl;
-    const float doorT = 0.06f;                 // doors sit on the body sides
-    const float bodyHw = hw - doorT;           // body half width inside the doors
+    const float doorT = 0.06f;        // doors sit on the body sides
+    const float bodyHw = hw - doorT;  // body half width inside the doors
     const float cabinFront = front - s.hoodLen, cabinBack = back + s.trunkLen;
     const float axleF = s.wheelbase / 2, axleB = -s.wheelbase / 2;
     const float wheelX = hw - s.wheelWidth * 0.3f - s.trackInset;
@@ -301,7 +342,8 @@ Vehicle Build(const Spec& s) {
     {
         MeshData m;
         float bumperSpace = 0.12f;
-        ChamferBox(m, {0, (s.ride + s.belt) / 2, 0}, {bodyHw, (s.belt - s.ride) / 2, hl - bumperSpace}, s.chamfer, PAINT);
+        ChamferBox(m, {0, (s.ride + s.belt) / 2, 0}, {bodyHw, (s.belt - s.ride) / 2, hl - bumperSpace},
+                   s.chamfer, PAINT);
         // The cabin frame (pillars); the panes and roof sit on it.
         if (s.kind != Kind::Truck || true) {
             float roofBase = s.roof - 0.08f;
@@ -309,8 +351,8 @@ Vehicle Build(const Spec& s) {
                   cabinBack + s.rearSlant, cabinFront - s.screenSlant, PAINT);
         }
         // Grille, in the secondary colour.
-        ChamferBox(m, {0, (s.ride + s.belt) / 2 + 0.02f, front - bumperSpace + 0.005f}, {bodyHw * 0.55f, (s.belt - s.ride) * 0.22f, 0.02f},
-                   0.01f, PAINT, SECONDARY);
+        ChamferBox(m, {0, (s.ride + s.belt) / 2 + 0.02f, front - bumperSpace + 0.005f},
+                   {bodyHw * 0.55f, (s.belt - s.ride) * 0.22f, 0.02f}, 0.01f, PAINT, SECONDARY);
         int b = Part(v, "BODY", "BODY", {0, 0, 0}, std::move(m));
         (void)b;
     }
@@ -321,17 +363,19 @@ Vehicle Build(const Spec& s) {
     // --- ROOF ---
     {
         MeshData m;
-        ChamferBox(m, {0, roofBase + 0.05f, (topFront + topBack) / 2}, {cabTopHw + 0.03f, 0.05f, (topFront - topBack) / 2 + 0.03f}, 0.04f,
-                   PAINT, SECONDARY);
+        ChamferBox(m, {0, roofBase + 0.05f, (topFront + topBack) / 2},
+                   {cabTopHw + 0.03f, 0.05f, (topFront - topBack) / 2 + 0.03f}, 0.04f, PAINT, SECONDARY);
         Part(v, "ROOF", "ROOF", {0, roofBase, (topFront + topBack) / 2}, std::move(m));
     }
     // --- HOOD: the top of the front section ---
     {
         MeshData m;
         float hoodBack = cabinFront + 0.02f, hoodFront = front - 0.16f;
-        ChamferBox(m, {0, s.belt + 0.02f, (hoodBack + hoodFront) / 2}, {bodyHw - 0.04f, 0.035f, (hoodFront - hoodBack) / 2}, 0.03f, PAINT);
+        ChamferBox(m, {0, s.belt + 0.02f, (hoodBack + hoodFront) / 2},
+                   {bodyHw - 0.04f, 0.035f, (hoodFront - hoodBack) / 2}, 0.03f, PAINT);
         if (s.extra == Extra::Scoop)
-            ChamferBox(m, {0, s.belt + 0.1f, (hoodBack + hoodFront) / 2 - 0.1f}, {0.22f, 0.06f, 0.35f}, 0.03f, TRIM);
+            ChamferBox(m, {0, s.belt + 0.1f, (hoodBack + hoodFront) / 2 - 0.1f}, {0.22f, 0.06f, 0.35f}, 0.03f,
+                       TRIM);
         Part(v, "HOOD", "HOOD", {0, s.belt, (hoodBack + hoodFront) / 2}, std::move(m));
     }
     // --- windows on the cabin frame ---
@@ -347,16 +391,19 @@ Vehicle Build(const Spec& s) {
         {
             MeshData m;
             Pane(m, fl, fr, tr, tl, normalOf(fl, fr, tr, {0, 0.3f, 1}), 0.07f, 0.08f, 0.012f, GLASS);
-            Part(v, "WINDOW_Front", "WINDOW", Lerp(Lerp(fl, fr, 0.5f), Lerp(tl, tr, 0.5f), 0.5f), std::move(m));
+            Part(v, "WINDOW_Front", "WINDOW", Lerp(Lerp(fl, fr, 0.5f), Lerp(tl, tr, 0.5f), 0.5f),
+                 std::move(m));
         }
         {
             MeshData m;
             Pane(m, br, bl, btl, btr, normalOf(br, bl, btl, {0, 0.3f, -1}), 0.08f, 0.1f, 0.012f, GLASS);
-            Part(v, "WINDOW_Rear", "WINDOW", Lerp(Lerp(bl, br, 0.5f), Lerp(btl, btr, 0.5f), 0.5f), std::move(m));
+            Part(v, "WINDOW_Rear", "WINDOW", Lerp(Lerp(bl, br, 0.5f), Lerp(btl, btr, 0.5f), 0.5f),
+                 std::move(m));
         }
         for (int side = -1; side <= 1; side += 2) {
             MeshData m;
-            V3 a = side < 0 ? bl : br, b = side < 0 ? fl : fr, c = side < 0 ? tl : tr, d = side < 0 ? btl : btr;
+            V3 a = side < 0 ? bl : br, b = side < 0 ? fl : fr, c = side < 0 ? tl : tr,
+               d = side < 0 ? btl : btr;
             V3 out = normalOf(a, b, c, {float(side), 0, 0});
             if (s.kind == Kind::Bus) {
                 // a row of panes
@@ -395,7 +442,8 @@ Vehicle Build(const Spec& s) {
         if (s.doors == 2) {
             zs = {{cabinBack + span * 0.3f, cabinFront - 0.02f}};
         } else {
-            zs = {{cabinBack + span * 0.5f + 0.01f, cabinFront - 0.02f}, {cabinBack + 0.06f, cabinBack + span * 0.5f - 0.01f}};
+            zs = {{cabinBack + span * 0.5f + 0.01f, cabinFront - 0.02f},
+                  {cabinBack + 0.06f, cabinBack + span * 0.5f - 0.01f}};
         }
         const char* rowName[2] = {"Front", "Back"};
         for (std::size_t r = 0; r < zs.size(); ++r) {
@@ -404,7 +452,8 @@ Vehicle Build(const Spec& s) {
             V3 c{bodyHw + doorT / 2, (doorBottom + doorTop) / 2, (z0 + z1) / 2};
             ChamferBox(m, c, {doorT / 2 + 0.005f, (doorTop - doorBottom) / 2, (z1 - z0) / 2}, 0.025f, PAINT);
             // handle
-            ChamferBox(m, {c.x + 0.035f, doorTop - 0.12f, c.z}, {0.015f, 0.025f, 0.08f}, 0.008f, PAINT, SECONDARY);
+            ChamferBox(m, {c.x + 0.035f, doorTop - 0.12f, c.z}, {0.015f, 0.025f, 0.08f}, 0.008f, PAINT,
+                       SECONDARY);
             int right = Part(v, std::string("DOOR_") + rowName[r] + "Right", "DOOR", c, std::move(m));
             Node left = v.nodes[std::size_t(right)];
             left.name = std::string("DOOR_") + rowName[r] + "Left";
@@ -440,8 +489,10 @@ Vehicle Build(const Spec& s) {
         MeshData f, r;
         float ly = (s.ride + s.belt) / 2 + 0.08f;
         for (int side = -1; side <= 1; side += 2) {
-            ChamferBox(f, {float(side) * (bodyHw - 0.22f), ly, front - 0.1f}, {0.16f, 0.07f, 0.04f}, 0.02f, HEADLIGHT);
-            ChamferBox(r, {float(side) * (bodyHw - 0.18f), ly, back + 0.1f}, {0.14f, 0.06f, 0.04f}, 0.02f, TAILLIGHT);
+            ChamferBox(f, {float(side) * (bodyHw - 0.22f), ly, front - 0.1f}, {0.17f, 0.08f, 0.05f}, 0.025f,
+                       HEADLIGHT);
+            ChamferBox(r, {float(side) * (bodyHw - 0.2f), ly, back + 0.1f}, {0.18f, 0.08f, 0.05f}, 0.025f,
+                       TAILLIGHT);
         }
         Part(v, "LIGHT_Front", "LIGHT", {0, ly, front - 0.1f}, std::move(f));
         Part(v, "LIGHT_Rear", "LIGHT", {0, ly, back + 0.1f}, std::move(r));
@@ -468,8 +519,9 @@ Vehicle Build(const Spec& s) {
             n.scale = scale;
             n.yawDeg = left ? 180.f : 0.f;
             n.mesh = wheelMesh;
-            n.extras = {{"part", "WHEEL"},
-                        {"collider", {{"type", "wheel"}, {"radius", s.wheelRadius}, {"width", s.wheelWidth}}}};
+            n.extras = {
+                {"part", "WHEEL"},
+                {"collider", {{"type", "wheel"}, {"radius", s.wheelRadius}, {"width", s.wheelWidth}}}};
             v.nodes.push_back(n);
             v.roots.push_back(int(v.nodes.size()) - 1);
             Node b = n;
@@ -484,15 +536,18 @@ Vehicle Build(const Spec& s) {
     switch (s.extra) {
         case Extra::Spoiler: {
             MeshData m;
-            ChamferBox(m, {0, s.belt + 0.22f, back + 0.25f}, {bodyHw - 0.05f, 0.03f, 0.16f}, 0.02f, PAINT, SECONDARY);
+            ChamferBox(m, {0, s.belt + 0.22f, back + 0.25f}, {bodyHw - 0.05f, 0.03f, 0.16f}, 0.02f, PAINT,
+                       SECONDARY);
             for (int side = -1; side <= 1; side += 2)
-                ChamferBox(m, {float(side) * (bodyHw - 0.3f), s.belt + 0.1f, back + 0.25f}, {0.03f, 0.1f, 0.06f}, 0.01f, TRIM);
+                ChamferBox(m, {float(side) * (bodyHw - 0.3f), s.belt + 0.1f, back + 0.25f},
+                           {0.03f, 0.1f, 0.06f}, 0.01f, TRIM);
             Part(v, "PANEL_Spoiler", "PANEL", {0, s.belt + 0.15f, back + 0.25f}, std::move(m));
             break;
         }
         case Extra::TaxiSign: {
             MeshData m;
-            ChamferBox(m, {0, s.roof + 0.1f, (topFront + topBack) / 2}, {0.3f, 0.08f, 0.12f}, 0.03f, HEADLIGHT);
+            ChamferBox(m, {0, s.roof + 0.1f, (topFront + topBack) / 2}, {0.3f, 0.08f, 0.12f}, 0.03f,
+                       HEADLIGHT);
             Part(v, "LIGHT_TaxiSign", "LIGHT", {0, s.roof + 0.02f, (topFront + topBack) / 2}, std::move(m));
             break;
         }
@@ -508,8 +563,11 @@ Vehicle Build(const Spec& s) {
             MeshData m;
             float zc = (topFront + topBack) / 2, len = (topFront - topBack) / 2;
             for (int side = -1; side <= 1; side += 2)
-                ChamferBox(m, {float(side) * (cabTopHw - 0.05f), s.roof + 0.06f, zc}, {0.03f, 0.03f, len}, 0.01f, TRIM);
-            for (int i = -1; i <= 1; ++i) ChamferBox(m, {0, s.roof + 0.09f, zc + float(i) * len * 0.7f}, {cabTopHw - 0.05f, 0.02f, 0.03f}, 0.01f, TRIM);
+                ChamferBox(m, {float(side) * (cabTopHw - 0.05f), s.roof + 0.06f, zc}, {0.03f, 0.03f, len},
+                           0.01f, TRIM);
+            for (int i = -1; i <= 1; ++i)
+                ChamferBox(m, {0, s.roof + 0.09f, zc + float(i) * len * 0.7f},
+                           {cabTopHw - 0.05f, 0.02f, 0.03f}, 0.01f, TRIM);
             Part(v, "PANEL_RoofRack", "PANEL", {0, s.roof, zc}, std::move(m));
             break;
         }
@@ -517,9 +575,11 @@ Vehicle Build(const Spec& s) {
             for (int i = 0; i < 4; ++i) {
                 bool left = (i % 2) == 0, frontAxle = i < 2;
                 MeshData m;
-                V3 c{(left ? -1.f : 1.f) * (hw - 0.08f), s.wheelRadius * 2 + 0.02f, frontAxle ? axleF : axleB};
+                V3 c{(left ? -1.f : 1.f) * (hw - 0.08f), s.wheelRadius * 2 + 0.02f,
+                     frontAxle ? axleF : axleB};
                 ChamferBox(m, c, {0.16f, 0.09f, s.wheelRadius + 0.12f}, 0.07f, PAINT, SECONDARY);
-                const char* names[4] = {"FenderFrontLeft", "FenderFrontRight", "FenderBackLeft", "FenderBackRight"};
+                const char* names[4] = {"FenderFrontLeft", "FenderFrontRight", "FenderBackLeft",
+                                        "FenderBackRight"};
                 Part(v, std::string("PANEL_") + names[i], "PANEL", c, std::move(m));
             }
             break;
@@ -531,16 +591,18 @@ Vehicle Build(const Spec& s) {
     if (s.kind == Kind::Truck) {
         MeshData m;
         float z0 = back + 0.12f, z1 = cabinBack - 0.05f;
-        ChamferBox(m, {0, (s.belt + s.roof + 0.35f) / 2, (z0 + z1) / 2}, {hw - 0.02f, (s.roof + 0.35f - s.belt) / 2 + 0.05f, (z1 - z0) / 2},
-                   0.06f, PAINT, SECONDARY);
+        ChamferBox(m, {0, (s.belt + s.roof + 0.35f) / 2, (z0 + z1) / 2},
+                   {hw - 0.02f, (s.roof + 0.35f - s.belt) / 2 + 0.05f, (z1 - z0) / 2}, 0.06f, PAINT,
+                   SECONDARY);
         Part(v, "PANEL_Cargo", "PANEL", {0, s.belt, (z0 + z1) / 2}, std::move(m));
     } else if (s.kind == Kind::Pickup) {
         MeshData m;
         float z0 = back + 0.12f, z1 = cabinBack - 0.05f, top = s.belt + 0.28f;
         for (int side = -1; side <= 1; side += 2)
-            ChamferBox(m, {float(side) * (bodyHw - 0.03f), (s.belt + top) / 2, (z0 + z1) / 2}, {0.05f, (top - s.belt) / 2, (z1 - z0) / 2}, 0.02f,
-                       PAINT);
-        ChamferBox(m, {0, (s.belt + top) / 2, z0 + 0.04f}, {bodyHw - 0.03f, (top - s.belt) / 2, 0.05f}, 0.02f, PAINT);
+            ChamferBox(m, {float(side) * (bodyHw - 0.03f), (s.belt + top) / 2, (z0 + z1) / 2},
+                       {0.05f, (top - s.belt) / 2, (z1 - z0) / 2}, 0.02f, PAINT);
+        ChamferBox(m, {0, (s.belt + top) / 2, z0 + 0.04f}, {bodyHw - 0.03f, (top - s.belt) / 2, 0.05f}, 0.02f,
+                   PAINT);
         Part(v, "PANEL_Bed", "PANEL", {0, s.belt, (z0 + z1) / 2}, std::move(m));
     }
     v.info = {{"vehicle", s.title},
@@ -598,7 +660,8 @@ struct Writer {
         stbi_write_png_to_func(
             [](void* ctx, void* data, int size) {
                 auto* o = static_cast<std::vector<unsigned char>*>(ctx);
-                o->insert(o->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+                o->insert(o->end(), static_cast<unsigned char*>(data),
+                          static_cast<unsigned char*>(data) + size);
             },
             &png, w, h, 4, rgba.data(), w * 4);
         tinygltf::Image img;
@@ -651,7 +714,8 @@ void AddMaterials(Writer& w, const Spec& s) {
         mat.pbrMetallicRoughness.baseColorFactor = {c.r, c.g, c.b, c.a};
         mat.pbrMetallicRoughness.metallicFactor = 0;
         mat.pbrMetallicRoughness.roughnessFactor = 0.6;
-        if (emission.r > 0 || emission.g > 0 || emission.b > 0) mat.emissiveFactor = {emission.r, emission.g, emission.b};
+        if (emission.r > 0 || emission.g > 0 || emission.b > 0)
+            mat.emissiveFactor = {emission.r, emission.g, emission.b};
         if (!extras.is_null()) mat.extras = ToValue(extras);
         w.m.materials.push_back(mat);
     };
@@ -693,12 +757,12 @@ int WriteMesh(Writer& w, const MeshData& d, const std::string& name) {
     std::size_t n = d.pos.size();
     int vp = w.View(pos.data(), pos.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER);
     int ap = w.Accessor(vp, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n, false, mn, mx);
-    int an = w.Accessor(w.View(nrm.data(), nrm.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER), TINYGLTF_COMPONENT_TYPE_FLOAT,
-                        TINYGLTF_TYPE_VEC3, n);
-    int au = w.Accessor(w.View(uv.data(), uv.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER), TINYGLTF_COMPONENT_TYPE_FLOAT,
-                        TINYGLTF_TYPE_VEC2, n);
-    int ac = w.Accessor(w.View(col.data(), col.size(), TINYGLTF_TARGET_ARRAY_BUFFER), TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
-                        TINYGLTF_TYPE_VEC4, n, true);
+    int an = w.Accessor(w.View(nrm.data(), nrm.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER),
+                        TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
+    int au = w.Accessor(w.View(uv.data(), uv.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER),
+                        TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, n);
+    int ac = w.Accessor(w.View(col.data(), col.size(), TINYGLTF_TARGET_ARRAY_BUFFER),
+                        TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4, n, true);
     tinygltf::Mesh mesh;
     mesh.name = name;
     for (auto& [mat, idx] : d.subs) {
@@ -745,7 +809,8 @@ bool WriteVehicle(const Spec& s, const std::filesystem::path& dir, nlohmann::jso
         tinygltf::Node g;
         g.name = n.name;
         g.translation = {R3(-n.position.x), R3(n.position.y), R3(n.position.z)};
-        if (n.scale.x != 1 || n.scale.y != 1 || n.scale.z != 1) g.scale = {R3(n.scale.x), R3(n.scale.y), R3(n.scale.z)};
+        if (n.scale.x != 1 || n.scale.y != 1 || n.scale.z != 1)
+            g.scale = {R3(n.scale.x), R3(n.scale.y), R3(n.scale.z)};
         if (n.yawDeg != 0) {
             // About +Y in game axes; mirrored into glTF that is the opposite turn.
             double a = -n.yawDeg * 3.14159265358979 / 180.0 / 2;
@@ -756,7 +821,8 @@ bool WriteVehicle(const Spec& s, const std::filesystem::path& dir, nlohmann::jso
             vertices += v.meshes[std::size_t(n.mesh)].vertices();
         }
         nlohmann::json x = n.extras;
-        if (x.contains("collider") && x["collider"].contains("center")) x["collider"]["center"][0] = -x["collider"]["center"][0].get<double>();
+        if (x.contains("collider") && x["collider"].contains("center"))
+            x["collider"]["center"][0] = -x["collider"]["center"][0].get<double>();
         g.extras = ToValue(x);
         w.m.nodes.push_back(g);
         scene.nodes.push_back(int(w.m.nodes.size()) - 1);
@@ -793,136 +859,332 @@ std::vector<Spec> Kit() {
     RGBA white{0.96f, 0.96f, 0.96f}, black{0.12f, 0.12f, 0.14f};
     {  // BASE: the starter, a friendly compact
         Spec s;
-        s.file = "base"; s.title = "BASE";
-        s.length = 3.9f; s.width = 1.8f; s.belt = 0.98f; s.roof = 1.58f; s.hoodLen = 1.0f; s.trunkLen = 0.55f;
-        s.wheelRadius = 0.44f; s.wheelbase = 2.45f; s.primary = {0.95f, 0.35f, 0.15f}; s.secondary = white;
+        s.file = "base";
+        s.title = "BASE";
+        s.length = 3.9f;
+        s.width = 1.8f;
+        s.belt = 0.98f;
+        s.roof = 1.58f;
+        s.hoodLen = 1.0f;
+        s.trunkLen = 0.55f;
+        s.wheelRadius = 0.44f;
+        s.wheelbase = 2.45f;
+        s.primary = {0.95f, 0.35f, 0.15f};
+        s.secondary = white;
         add(s);
     }
     {  // ESTATE: long roof to the tail
         Spec s;
-        s.file = "estate"; s.title = "ESTATE";
-        s.length = 4.6f; s.width = 1.85f; s.belt = 0.95f; s.roof = 1.52f; s.hoodLen = 1.15f; s.trunkLen = 0.2f; s.rearSlant = 0.08f;
-        s.wheelRadius = 0.42f; s.wheelbase = 2.9f; s.primary = {0.2f, 0.55f, 0.85f}; s.secondary = white; s.extra = Extra::RoofRack;
+        s.file = "estate";
+        s.title = "ESTATE";
+        s.length = 4.6f;
+        s.width = 1.85f;
+        s.belt = 0.95f;
+        s.roof = 1.52f;
+        s.hoodLen = 1.15f;
+        s.trunkLen = 0.2f;
+        s.rearSlant = 0.08f;
+        s.wheelRadius = 0.42f;
+        s.wheelbase = 2.9f;
+        s.primary = {0.2f, 0.55f, 0.85f};
+        s.secondary = white;
+        s.extra = Extra::RoofRack;
         add(s);
     }
     {  // SPORT: low, wide, cabin set back, spoiler
         Spec s;
-        s.file = "sport"; s.title = "SPORT";
-        s.length = 4.3f; s.width = 2.0f; s.ride = 0.24f; s.belt = 0.78f; s.roof = 1.2f; s.hoodLen = 1.7f; s.trunkLen = 0.75f;
-        s.screenSlant = 0.6f; s.rearSlant = 0.55f; s.cabinInset = 0.2f;
-        s.wheelRadius = 0.43f; s.wheelWidth = 0.38f; s.wheelbase = 2.6f; s.doors = 2; s.extra = Extra::Spoiler;
-        s.primary = {0.98f, 0.8f, 0.1f}; s.secondary = black;
+        s.file = "sport";
+        s.title = "SPORT";
+        s.length = 4.3f;
+        s.width = 2.0f;
+        s.ride = 0.24f;
+        s.belt = 0.78f;
+        s.roof = 1.2f;
+        s.hoodLen = 1.7f;
+        s.trunkLen = 0.75f;
+        s.screenSlant = 0.6f;
+        s.rearSlant = 0.55f;
+        s.cabinInset = 0.2f;
+        s.wheelRadius = 0.43f;
+        s.wheelWidth = 0.38f;
+        s.wheelbase = 2.6f;
+        s.doors = 2;
+        s.extra = Extra::Spoiler;
+        s.primary = {0.98f, 0.8f, 0.1f};
+        s.secondary = black;
         add(s);
     }
     {  // BUS: a long tall box with a row of windows
         Spec s;
-        s.file = "bus"; s.title = "BUS"; s.kind = Kind::Bus;
-        s.length = 8.5f; s.width = 2.5f; s.ride = 0.4f; s.belt = 1.45f; s.roof = 3.0f; s.hoodLen = 0.25f; s.trunkLen = 0.15f;
-        s.screenSlant = 0.08f; s.rearSlant = 0.05f; s.cabinInset = 0.05f;
-        s.wheelRadius = 0.58f; s.wheelWidth = 0.42f; s.wheelbase = 5.4f; s.doors = 2; s.chamfer = 0.2f;
-        s.primary = {1.0f, 0.75f, 0.1f}; s.secondary = white;
+        s.file = "bus";
+        s.title = "BUS";
+        s.kind = Kind::Bus;
+        s.length = 8.5f;
+        s.width = 2.5f;
+        s.ride = 0.4f;
+        s.belt = 1.45f;
+        s.roof = 3.0f;
+        s.hoodLen = 0.25f;
+        s.trunkLen = 0.15f;
+        s.screenSlant = 0.08f;
+        s.rearSlant = 0.05f;
+        s.cabinInset = 0.05f;
+        s.wheelRadius = 0.58f;
+        s.wheelWidth = 0.42f;
+        s.wheelbase = 5.4f;
+        s.doors = 2;
+        s.chamfer = 0.2f;
+        s.primary = {1.0f, 0.75f, 0.1f};
+        s.secondary = white;
         add(s);
     }
     {  // SEDAN: three boxes
         Spec s;
-        s.file = "sedan"; s.title = "SEDAN";
-        s.length = 4.6f; s.width = 1.85f; s.belt = 0.95f; s.roof = 1.48f; s.hoodLen = 1.35f; s.trunkLen = 1.0f;
-        s.wheelRadius = 0.42f; s.wheelbase = 2.8f; s.primary = {0.85f, 0.1f, 0.15f}; s.secondary = white;
+        s.file = "sedan";
+        s.title = "SEDAN";
+        s.length = 4.6f;
+        s.width = 1.85f;
+        s.belt = 0.95f;
+        s.roof = 1.48f;
+        s.hoodLen = 1.35f;
+        s.trunkLen = 1.0f;
+        s.wheelRadius = 0.42f;
+        s.wheelbase = 2.8f;
+        s.primary = {0.85f, 0.1f, 0.15f};
+        s.secondary = white;
         add(s);
     }
     {  // SUV: tall, boxy, big wheels
         Spec s;
-        s.file = "suv"; s.title = "SUV";
-        s.length = 4.7f; s.width = 2.0f; s.ride = 0.5f; s.belt = 1.25f; s.roof = 1.95f; s.hoodLen = 1.1f; s.trunkLen = 0.2f;
-        s.screenSlant = 0.3f; s.rearSlant = 0.06f; s.cabinInset = 0.08f;
-        s.wheelRadius = 0.52f; s.wheelWidth = 0.4f; s.wheelbase = 2.85f; s.extra = Extra::RoofRack;
-        s.primary = {0.15f, 0.6f, 0.35f}; s.secondary = black;
+        s.file = "suv";
+        s.title = "SUV";
+        s.length = 4.7f;
+        s.width = 2.0f;
+        s.ride = 0.5f;
+        s.belt = 1.25f;
+        s.roof = 1.95f;
+        s.hoodLen = 1.1f;
+        s.trunkLen = 0.2f;
+        s.screenSlant = 0.3f;
+        s.rearSlant = 0.06f;
+        s.cabinInset = 0.08f;
+        s.wheelRadius = 0.52f;
+        s.wheelWidth = 0.4f;
+        s.wheelbase = 2.85f;
+        s.extra = Extra::RoofRack;
+        s.primary = {0.15f, 0.6f, 0.35f};
+        s.secondary = black;
         add(s);
     }
     {  // TRUCK: cab in front, a big cargo box behind
         Spec s;
-        s.file = "truck"; s.title = "TRUCK"; s.kind = Kind::Truck;
-        s.length = 7.0f; s.width = 2.4f; s.ride = 0.55f; s.belt = 1.45f; s.roof = 2.55f; s.hoodLen = 0.5f; s.trunkLen = 4.9f;
-        s.screenSlant = 0.12f; s.rearSlant = 0.02f; s.cabinInset = 0.06f;
-        s.wheelRadius = 0.6f; s.wheelWidth = 0.45f; s.wheelbase = 4.4f; s.doors = 2; s.chamfer = 0.16f;
-        s.primary = {0.2f, 0.35f, 0.8f}; s.secondary = {0.95f, 0.95f, 0.92f};
+        s.file = "truck";
+        s.title = "TRUCK";
+        s.kind = Kind::Truck;
+        s.length = 7.0f;
+        s.width = 2.4f;
+        s.ride = 0.55f;
+        s.belt = 1.45f;
+        s.roof = 2.55f;
+        s.hoodLen = 0.5f;
+        s.trunkLen = 4.9f;
+        s.screenSlant = 0.12f;
+        s.rearSlant = 0.02f;
+        s.cabinInset = 0.06f;
+        s.wheelRadius = 0.6f;
+        s.wheelWidth = 0.45f;
+        s.wheelbase = 4.4f;
+        s.doors = 2;
+        s.chamfer = 0.16f;
+        s.primary = {0.2f, 0.35f, 0.8f};
+        s.secondary = {0.95f, 0.95f, 0.92f};
         add(s);
     }
     {  // VAN: tall box, short nose
         Spec s;
-        s.file = "van"; s.title = "VAN"; s.kind = Kind::Van;
-        s.length = 5.0f; s.width = 2.05f; s.ride = 0.42f; s.belt = 1.2f; s.roof = 2.35f; s.hoodLen = 0.75f; s.trunkLen = 0.12f;
-        s.screenSlant = 0.35f; s.rearSlant = 0.04f; s.cabinInset = 0.05f;
-        s.wheelRadius = 0.46f; s.wheelbase = 3.2f; s.primary = {0.95f, 0.95f, 0.95f}; s.secondary = {0.2f, 0.6f, 0.9f};
+        s.file = "van";
+        s.title = "VAN";
+        s.kind = Kind::Van;
+        s.length = 5.0f;
+        s.width = 2.05f;
+        s.ride = 0.42f;
+        s.belt = 1.2f;
+        s.roof = 2.35f;
+        s.hoodLen = 0.75f;
+        s.trunkLen = 0.12f;
+        s.screenSlant = 0.35f;
+        s.rearSlant = 0.04f;
+        s.cabinInset = 0.05f;
+        s.wheelRadius = 0.46f;
+        s.wheelbase = 3.2f;
+        s.primary = {0.95f, 0.95f, 0.95f};
+        s.secondary = {0.2f, 0.6f, 0.9f};
         add(s);
     }
     {  // MUSCLE: long hood with a scoop, short cabin
         Spec s;
-        s.file = "muscle"; s.title = "MUSCLE";
-        s.length = 4.9f; s.width = 2.0f; s.ride = 0.3f; s.belt = 0.92f; s.roof = 1.38f; s.hoodLen = 2.0f; s.trunkLen = 1.0f;
-        s.screenSlant = 0.45f; s.rearSlant = 0.35f; s.cabinInset = 0.14f;
-        s.wheelRadius = 0.46f; s.wheelWidth = 0.4f; s.wheelbase = 2.95f; s.doors = 2; s.extra = Extra::Scoop;
-        s.primary = {0.55f, 0.1f, 0.75f}; s.secondary = {1.0f, 0.85f, 0.2f};
+        s.file = "muscle";
+        s.title = "MUSCLE";
+        s.length = 4.9f;
+        s.width = 2.0f;
+        s.ride = 0.3f;
+        s.belt = 0.92f;
+        s.roof = 1.38f;
+        s.hoodLen = 2.0f;
+        s.trunkLen = 1.0f;
+        s.screenSlant = 0.45f;
+        s.rearSlant = 0.35f;
+        s.cabinInset = 0.14f;
+        s.wheelRadius = 0.46f;
+        s.wheelWidth = 0.4f;
+        s.wheelbase = 2.95f;
+        s.doors = 2;
+        s.extra = Extra::Scoop;
+        s.primary = {0.55f, 0.1f, 0.75f};
+        s.secondary = {1.0f, 0.85f, 0.2f};
         add(s);
     }
     {  // CLASSIC: tall round cabin, big fenders
         Spec s;
-        s.file = "classic"; s.title = "CLASSIC";
-        s.length = 4.1f; s.width = 1.8f; s.ride = 0.38f; s.belt = 0.98f; s.roof = 1.68f; s.hoodLen = 1.15f; s.trunkLen = 0.8f;
-        s.screenSlant = 0.25f; s.rearSlant = 0.4f; s.cabinInset = 0.16f; s.chamfer = 0.22f;
-        s.wheelRadius = 0.4f; s.wheelbase = 2.5f; s.doors = 2; s.extra = Extra::Fenders;
-        s.primary = {0.45f, 0.8f, 0.75f}; s.secondary = {0.98f, 0.95f, 0.88f};
+        s.file = "classic";
+        s.title = "CLASSIC";
+        s.length = 4.1f;
+        s.width = 1.8f;
+        s.ride = 0.38f;
+        s.belt = 0.98f;
+        s.roof = 1.68f;
+        s.hoodLen = 1.15f;
+        s.trunkLen = 0.8f;
+        s.screenSlant = 0.25f;
+        s.rearSlant = 0.4f;
+        s.cabinInset = 0.16f;
+        s.chamfer = 0.22f;
+        s.wheelRadius = 0.4f;
+        s.wheelbase = 2.5f;
+        s.doors = 2;
+        s.extra = Extra::Fenders;
+        s.primary = {0.45f, 0.8f, 0.75f};
+        s.secondary = {0.98f, 0.95f, 0.88f};
         add(s);
     }
     // --- traffic ---
     {
         Spec s;
-        s.file = "taxi"; s.title = "TAXI";
-        s.length = 4.5f; s.width = 1.85f; s.belt = 0.95f; s.roof = 1.5f; s.hoodLen = 1.3f; s.trunkLen = 0.95f;
-        s.wheelRadius = 0.42f; s.wheelbase = 2.75f; s.extra = Extra::TaxiSign;
-        s.primary = {1.0f, 0.82f, 0.1f}; s.secondary = black;
+        s.file = "taxi";
+        s.title = "TAXI";
+        s.length = 4.5f;
+        s.width = 1.85f;
+        s.belt = 0.95f;
+        s.roof = 1.5f;
+        s.hoodLen = 1.3f;
+        s.trunkLen = 0.95f;
+        s.wheelRadius = 0.42f;
+        s.wheelbase = 2.75f;
+        s.extra = Extra::TaxiSign;
+        s.primary = {1.0f, 0.82f, 0.1f};
+        s.secondary = black;
         add(s);
     }
     {
         Spec s;
-        s.file = "police"; s.title = "POLICE";
-        s.length = 4.6f; s.width = 1.9f; s.belt = 0.95f; s.roof = 1.5f; s.hoodLen = 1.35f; s.trunkLen = 1.0f;
-        s.wheelRadius = 0.43f; s.wheelbase = 2.8f; s.extra = Extra::LightBar;
-        s.primary = {0.1f, 0.15f, 0.3f}; s.secondary = white;
+        s.file = "police";
+        s.title = "POLICE";
+        s.length = 4.6f;
+        s.width = 1.9f;
+        s.belt = 0.95f;
+        s.roof = 1.5f;
+        s.hoodLen = 1.35f;
+        s.trunkLen = 1.0f;
+        s.wheelRadius = 0.43f;
+        s.wheelbase = 2.8f;
+        s.extra = Extra::LightBar;
+        s.primary = {0.1f, 0.15f, 0.3f};
+        s.secondary = white;
         add(s);
     }
     {
         Spec s;
-        s.file = "pickup"; s.title = "PICKUP"; s.kind = Kind::Pickup;
-        s.length = 5.0f; s.width = 2.0f; s.ride = 0.48f; s.belt = 1.15f; s.roof = 1.85f; s.hoodLen = 1.3f; s.trunkLen = 1.85f;
-        s.screenSlant = 0.3f; s.rearSlant = 0.05f; s.cabinInset = 0.08f;
-        s.wheelRadius = 0.5f; s.wheelWidth = 0.38f; s.wheelbase = 3.1f; s.doors = 2;
-        s.primary = {0.85f, 0.3f, 0.1f}; s.secondary = {0.25f, 0.25f, 0.28f};
+        s.file = "pickup";
+        s.title = "PICKUP";
+        s.kind = Kind::Pickup;
+        s.length = 5.0f;
+        s.width = 2.0f;
+        s.ride = 0.48f;
+        s.belt = 1.15f;
+        s.roof = 1.85f;
+        s.hoodLen = 1.3f;
+        s.trunkLen = 1.85f;
+        s.screenSlant = 0.3f;
+        s.rearSlant = 0.05f;
+        s.cabinInset = 0.08f;
+        s.wheelRadius = 0.5f;
+        s.wheelWidth = 0.38f;
+        s.wheelbase = 3.1f;
+        s.doors = 2;
+        s.primary = {0.85f, 0.3f, 0.1f};
+        s.secondary = {0.25f, 0.25f, 0.28f};
         add(s);
     }
     {
         Spec s;
-        s.file = "hatchback"; s.title = "HATCHBACK";
-        s.length = 4.0f; s.width = 1.8f; s.belt = 0.95f; s.roof = 1.5f; s.hoodLen = 1.05f; s.trunkLen = 0.2f; s.rearSlant = 0.2f;
-        s.wheelRadius = 0.41f; s.wheelbase = 2.5f; s.primary = {0.3f, 0.75f, 0.25f}; s.secondary = white;
+        s.file = "hatchback";
+        s.title = "HATCHBACK";
+        s.length = 4.0f;
+        s.width = 1.8f;
+        s.belt = 0.95f;
+        s.roof = 1.5f;
+        s.hoodLen = 1.05f;
+        s.trunkLen = 0.2f;
+        s.rearSlant = 0.2f;
+        s.wheelRadius = 0.41f;
+        s.wheelbase = 2.5f;
+        s.primary = {0.3f, 0.75f, 0.25f};
+        s.secondary = white;
         add(s);
     }
     {
         Spec s;
-        s.file = "delivery"; s.title = "DELIVERY"; s.kind = Kind::Truck;
-        s.length = 5.6f; s.width = 2.1f; s.ride = 0.45f; s.belt = 1.2f; s.roof = 2.2f; s.hoodLen = 0.6f; s.trunkLen = 3.3f;
-        s.screenSlant = 0.2f; s.rearSlant = 0.02f; s.cabinInset = 0.05f;
-        s.wheelRadius = 0.46f; s.wheelWidth = 0.36f; s.wheelbase = 3.5f; s.doors = 2;
-        s.primary = {0.95f, 0.95f, 0.95f}; s.secondary = {0.9f, 0.35f, 0.1f};
+        s.file = "delivery";
+        s.title = "DELIVERY";
+        s.kind = Kind::Truck;
+        s.length = 5.6f;
+        s.width = 2.1f;
+        s.ride = 0.45f;
+        s.belt = 1.2f;
+        s.roof = 2.2f;
+        s.hoodLen = 0.6f;
+        s.trunkLen = 3.3f;
+        s.screenSlant = 0.2f;
+        s.rearSlant = 0.02f;
+        s.cabinInset = 0.05f;
+        s.wheelRadius = 0.46f;
+        s.wheelWidth = 0.36f;
+        s.wheelbase = 3.5f;
+        s.doors = 2;
+        s.primary = {0.95f, 0.95f, 0.95f};
+        s.secondary = {0.9f, 0.35f, 0.1f};
         add(s);
     }
     {
         Spec s;
-        s.file = "citycar"; s.title = "CITYCAR";
-        s.length = 3.0f; s.width = 1.65f; s.ride = 0.3f; s.belt = 0.95f; s.roof = 1.6f; s.hoodLen = 0.6f; s.trunkLen = 0.15f;
-        s.screenSlant = 0.4f; s.rearSlant = 0.1f;
-        s.wheelRadius = 0.38f; s.wheelWidth = 0.28f; s.wheelbase = 2.0f; s.doors = 2; s.chamfer = 0.16f;
-        s.primary = {0.95f, 0.45f, 0.65f}; s.secondary = white;
+        s.file = "citycar";
+        s.title = "CITYCAR";
+        s.length = 3.0f;
+        s.width = 1.65f;
+        s.ride = 0.3f;
+        s.belt = 0.95f;
+        s.roof = 1.6f;
+        s.hoodLen = 0.6f;
+        s.trunkLen = 0.15f;
+        s.screenSlant = 0.4f;
+        s.rearSlant = 0.1f;
+        s.wheelRadius = 0.38f;
+        s.wheelWidth = 0.28f;
+        s.wheelbase = 2.0f;
+        s.doors = 2;
+        s.chamfer = 0.16f;
+        s.primary = {0.95f, 0.45f, 0.65f};
+        s.secondary = white;
         add(s);
     }
     return k;
@@ -967,7 +1229,9 @@ void BrokenGlass(const std::filesystem::path& file, std::uint32_t seed) {
     }
     for (int i = 0; i < n * n; ++i) {
         float c = crack[std::size_t(i)];
-        auto b = [&](float base) { return static_cast<unsigned char>(std::lround(std::clamp(base + c * (1 - base), 0.f, 1.f) * 255)); };
+        auto b = [&](float base) {
+            return static_cast<unsigned char>(std::lround(std::clamp(base + c * (1 - base), 0.f, 1.f) * 255));
+        };
         px[std::size_t(i) * 4 + 0] = b(0.55f);
         px[std::size_t(i) * 4 + 1] = b(0.68f);
         px[std::size_t(i) * 4 + 2] = b(0.78f);

@@ -12,13 +12,13 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
+#include "engine/data/Templates.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/data/Templates.h"
 #include "engine/render/Shader.h"
 #include "tests/engine/data/TestComponents.h"
 #include "tests/engine/data/TestContent.h"
@@ -205,7 +205,8 @@ TEST_F(ModelTest, ATemplateMadeOfAModelIsInstancedWithItsNodesAndOverrides) {
     content.Template("Car", R"({"name": "Car", "model": "models/tri.gltf",
   "components": [{"type": "Target", "fields": {"hp": 1}}],
   "nodes": {"Root/Child": {"components": [{"type": "Tag", "fields": {"text": "part"}}]}}})");
-    content.Scene("street", R"({"objects": [{"template": "Car", "name": "Car 1", "fields": {"Target": {"hp": 5}}}]})");
+    content.Scene("street",
+                  R"({"objects": [{"template": "Car", "name": "Car 1", "fields": {"Target": {"hp": 5}}}]})");
     std::string error;
     ASSERT_NE(SceneManager::LoadSceneNow("street", LoadSceneMode::Single, &error), nullptr) << error;
     GameObject* car = GameObject::Find("Car 1");
@@ -241,7 +242,10 @@ TEST_F(ModelTest, ABrokenModelIsReportedOnceAndTheRestOfTheSceneLoads) {
     ASSERT_NE(GameObject::Find("Goal"), nullptr);
     EXPECT_EQ(GameObject::Find("Car 1")->transform()->childCount(), 0);
     ASSERT_EQ(log.errors.size(), 2u);
-    EXPECT_EQ(log.errors[0].rfind("content/scenes/broken.json: object 'Car 1', field 'model': content/models/broken.glb: ", 0), 0u)
+    EXPECT_EQ(
+        log.errors[0].rfind(
+            "content/scenes/broken.json: object 'Car 1', field 'model': content/models/broken.glb: ", 0),
+        0u)
         << log.errors[0];
     EXPECT_NE(log.errors[1].find("content/models/missing.glb"), std::string::npos) << log.errors[1];
 }
@@ -253,7 +257,9 @@ TEST_F(ModelTest, NodePathsThatTheModelDoesNotHaveRefuseTheFile) {
                                           "nodes": {"Root/Chld": {"components": [{"type": "Tag"}]}}}]})");
     std::string error;
     EXPECT_EQ(SceneManager::LoadSceneNow("typo", LoadSceneMode::Single, &error), nullptr);
-    EXPECT_EQ(error, "content/scenes/typo.json: object 'Thing', field 'nodes': the model has no node at path 'Root/Chld'");
+    EXPECT_EQ(
+        error,
+        "content/scenes/typo.json: object 'Thing', field 'nodes': the model has no node at path 'Root/Chld'");
 }
 
 // Every way a file can be malformed ends in one error naming the file and the fault.
@@ -265,16 +271,11 @@ TEST_F(ModelTest, MalformedFilesAreRefusedWithTheirFault) {
     };
     const std::vector<Case> cases = {
         {"bad JSON", [](Fixture&) {}, "parse error at line 1, column 41"},
-        {"accessor past its buffer view",
-         [](Fixture& f) { f.gltf["accessors"][0]["count"] = 5; },
+        {"accessor past its buffer view", [](Fixture& f) { f.gltf["accessors"][0]["count"] = 5; },
          "mesh 0 'Tri', primitive 0, POSITION (accessor 0): 5 elements run past the end of buffer view 0"},
-        {"accessor naming no buffer view",
-         [](Fixture& f) { f.gltf["accessors"][1]["bufferView"] = 7; },
+        {"accessor naming no buffer view", [](Fixture& f) { f.gltf["accessors"][1]["bufferView"] = 7; },
          "accessor[1] invalid bufferView"},
-        {"buffer view past its buffer",
-         [](Fixture& f) {
-             f.gltf["bufferViews"][1]["byteLength"] = 40;
-         },
+        {"buffer view past its buffer", [](Fixture& f) { f.gltf["bufferViews"][1]["byteLength"] = 40; },
          "mesh 0 'Tri', primitive 0, indices (accessor 1): buffer view 1 lies outside its buffer"},
         {"index out of range",
          [](Fixture& f) {
@@ -282,18 +283,21 @@ TEST_F(ModelTest, MalformedFilesAreRefusedWithTheirFault) {
              std::memcpy(f.bin.data() + 48 + 2, &bad, 2);
          },
          "mesh 0 'Tri', primitive 0, indices (accessor 1): index 9 out of range (4 vertices)"},
-        {"positions of the wrong type",
-         [](Fixture& f) { f.gltf["accessors"][0]["type"] = "VEC2"; },
+        {"positions of the wrong type", [](Fixture& f) { f.gltf["accessors"][0]["type"] = "VEC2"; },
          "mesh 0 'Tri', primitive 0, POSITION (accessor 0): unexpected element type"},
-        {"unknown shader",
-         [](Fixture& f) { f.gltf["materials"][1]["extras"]["shader"] = "Shiny"; },
+        {"unknown shader", [](Fixture& f) { f.gltf["materials"][1]["extras"]["shader"] = "Shiny"; },
          "material 1: unknown shader 'Shiny'"},
-        {"node cycle",
-         [](Fixture& f) { f.gltf["nodes"][1]["children"] = {0}; },
+        {"node cycle", [](Fixture& f) { f.gltf["nodes"][1]["children"] = {0}; },
          "scene root 0 is also a child"},
+        {"nesting too deep",
+         [](Fixture& f) {
+             json deep = json::array();
+             for (int i = 0; i < 200; ++i) deep = json::array({deep});
+             f.gltf["extras"] = deep;
+         },
+         "nested deeper than 128 levels"},
         {"buffer outside the content directory",
-         [](Fixture& f) { f.gltf["buffers"][0]["uri"] = "../../secret.bin"; },
-         ""},
+         [](Fixture& f) { f.gltf["buffers"][0]["uri"] = "../../secret.bin"; }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,7 +308,7 @@ TEST_F(ModelTest, MalformedFilesAreRefusedWithTheirFault) {
         // The buffer lies beside the file in the content directory.
         content.Write("models/tri.bin", std::string(f.bin.begin(), f.bin.end()));
         auto model = Model::Read(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
-                            "content/models/tri.gltf", "models", error);
+                                 "content/models/tri.gltf", "models", error);
         EXPECT_FALSE(model);
         EXPECT_EQ(error.rfind("content/models/tri.gltf: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.fault), std::string::npos) << error;
@@ -349,7 +353,8 @@ TEST_F(ModelTest, EveryKitVehicleHasItsNamedPartsCollidersAndStaysInBudget) {
             EXPECT_EQ(n.name.rfind(n.extras["part"].get<std::string>(), 0), 0u) << n.name;
             if (n.extras["part"] == "WHEEL") {
                 EXPECT_EQ(n.collider->kind, Model::Collider::Kind::Other);
-                EXPECT_NEAR(n.extras["collider"]["radius"].get<float>(), entry["wheelRadius"].get<float>(), 1e-5f);
+                EXPECT_NEAR(n.extras["collider"]["radius"].get<float>(), entry["wheelRadius"].get<float>(),
+                            1e-5f);
                 // The wheel's pivot is its centre.
                 EXPECT_NEAR(n.position.y, entry["wheelRadius"].get<float>(), 1e-3f);
             } else {
@@ -358,27 +363,46 @@ TEST_F(ModelTest, EveryKitVehicleHasItsNamedPartsCollidersAndStaysInBudget) {
             if (n.mesh >= 0) drawn += model->meshes()[std::size_t(n.mesh)].mesh->vertexCount();
         }
         EXPECT_LE(drawn, 5000);
-        for (const char* p : {"BODY", "DASH", "ROOF", "HOOD", "STEERING_WHEEL", "PANEL_BumperFront", "PANEL_BumperRear",
-                              "WINDOW_Front", "WINDOW_Rear", "LIGHT_Front", "LIGHT_Rear", "DOOR_FrontLeft",
-                              "DOOR_FrontRight", "WHEEL_FrontLeft", "WHEEL_FrontRight", "WHEEL_BackLeft",
-                              "WHEEL_BackRight", "BRAKE_FrontLeft", "BRAKE_FrontRight", "BRAKE_BackLeft",
+        for (const char* p : {"BODY",
+                              "DASH",
+                              "ROOF",
+                              "HOOD",
+                              "STEERING_WHEEL",
+                              "PANEL_BumperFront",
+                              "PANEL_BumperRear",
+                              "WINDOW_Front",
+                              "WINDOW_Rear",
+                              "LIGHT_Front",
+                              "LIGHT_Rear",
+                              "DOOR_FrontLeft",
+                              "DOOR_FrontRight",
+                              "WHEEL_FrontLeft",
+                              "WHEEL_FrontRight",
+                              "WHEEL_BackLeft",
+                              "WHEEL_BackRight",
+                              "BRAKE_FrontLeft",
+                              "BRAKE_FrontRight",
+                              "BRAKE_BackLeft",
                               "BRAKE_BackRight"})
             EXPECT_TRUE(parts.count(p)) << p;
         // The paint material mixes its two colours by a mask the model carries.
         bool paint = false;
         for (auto& m : model->meshes())
             for (auto& mat : m.materials)
-                if (mat->shader()->desc().name == "CarPaint") paint = mat->properties().FindTexture("_PaintMask");
+                if (mat->shader()->desc().name == "CarPaint")
+                    paint = mat->properties().FindTexture("_PaintMask");
         EXPECT_TRUE(paint);
     }
-    for (const char* v : {"BASE", "ESTATE", "SPORT", "BUS", "SEDAN", "SUV", "TRUCK", "VAN", "MUSCLE", "CLASSIC"})
+    for (const char* v :
+         {"BASE", "ESTATE", "SPORT", "BUS", "SEDAN", "SUV", "TRUCK", "VAN", "MUSCLE", "CLASSIC"})
         EXPECT_TRUE(names.count(v)) << v;
 }
 
 // The effects the kit's cars use are templates made of particle systems.
 TEST_F(ModelTest, KitEffectTemplatesLoad) {
     Content::SetDirectory(std::string(CRASHCAR_SOURCE_DIR) + "/content");
-    for (const char* name : {"effects/CrashBurst", "effects/EngineSmoke", "effects/EngineFire", "effects/Explosion"}) {
+    for (const char* name :
+         {"effects/CrashBurst", "effects/EngineSmoke", "effects/EngineFire", "effects/Explosion"}) {
         SCOPED_TRACE(name);
         GameObject* fx = Templates::Load(name);
         ASSERT_NE(fx, nullptr);

@@ -35,7 +35,8 @@ TEST_F(ModelDrawTest, ARepaintedKitCarShowsItsPrimaryAndSecondaryColours) {
     auto count = [&](float distance) {
         cam->transform()->SetPosition(Vector3(0, 5, -6) * distance);
         Frame f = Grab();
-        return std::pair{f.Count([](Pixel p) { return p.Reddish(); }), f.Count([](Pixel p) { return p.Greenish(); })};
+        return std::pair{f.Count([](Pixel p) { return p.Reddish(); }),
+                         f.Count([](Pixel p) { return p.Greenish(); })};
     };
     auto [redNear, greenNear] = count(1);
     EXPECT_GT(redNear, 300);
