@@ -7,6 +7,7 @@
 #include "engine/core/Trace.h"
 #include "sdk/core/Core.h"
 #include "sdk/logging/Log.h"
+#include "sdk/privacy/SystemLocaleProvider.h"
 #include "sdk/utility/ReflectionUtility.h"
 
 namespace Lumenor::Privacy {
@@ -43,6 +44,8 @@ ConsentService::~ConsentService() {
 
 void ConsentService::Initialize() {
     initialized_ = true;
+    // The privacy popup localizes its addresses by the device's language.
+    SystemLocaleProvider::Initialize();
     configNode =
         Core::GetConfigNode<Configuration::ConsentConfigNode>(Configuration::ConsentConfigNode::ConfigKey);
     if (!configNode) {
