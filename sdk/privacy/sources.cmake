@@ -3,6 +3,7 @@ list(APPEND sdk_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ConsentConfigNode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConsentDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConsentDialogView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConsentSample.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConsentService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConsentStatusController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConsentType.cpp
