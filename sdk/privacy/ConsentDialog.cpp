@@ -8,9 +8,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
 #include "engine/data/FieldCodec.h"
 #include "engine/data/Templates.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -79,6 +81,8 @@ void ConsentDialog::Awake() {
     if (terms_) terms_->onClick.Add([this] { OpenLink(page_.terms); }, this);
     if (privacy_) privacy_->onClick.Add([this] { OpenLink(page_.privacy); }, this);
     if (backdrop_) backdrop_->onClick.Add([this] { OnBackdrop(); }, this);
+    group_ = gameObject()->GetComponent<engine::CanvasGroup>();
+    if (engine::Transform* panel = root->Find("Panel")) panel_ = panel;
     EnsureEventSystem();
 }
 
@@ -110,6 +114,8 @@ void ConsentDialog::ShowPage(const Page& page, std::function<void(bool)> answere
             ->SetAnchoredPosition(engine::Vector2(0.f, 0.f));
     }
     Note("consentDialogShown", page.title);
+    shownAt_ = engine::Time::realtimeSinceStartupAsDouble();
+    Animate();
     autoAnswer_ = HeadlessAnswer();
     // A page that cannot be declined is accepted by either automatic answer.
     if (autoAnswer_ && !canDecline) autoAnswer_ = true;
@@ -123,8 +129,17 @@ void ConsentDialog::EnsureEventSystem() {
         engine::GameObject::Create("EventSystem", transform())->AddComponent<engine::EventSystem>();
 }
 
+void ConsentDialog::Animate() {
+    // Each page pops in: fades up and grows to full size, in real time (the game may be paused).
+    double t = (engine::Time::realtimeSinceStartupAsDouble() - shownAt_) / ShowSeconds;
+    float k = t >= 1 ? 1.f : static_cast<float>(1 - (1 - t) * (1 - t) * (1 - t));
+    if (group_) group_->alpha = k;
+    if (panel_) panel_->SetLocalScale(engine::Vector3(0.9f + 0.1f * k, 0.9f + 0.1f * k, 1.f));
+}
+
 void ConsentDialog::Update() {
     EnsureEventSystem();
+    Animate();
     if (autoAnswer_ && answered_ && engine::Time::frameCount() > autoAnswerFrame_) Answer(*autoAnswer_);
 }
 

@@ -2,8 +2,8 @@
 // The consent overlay of our UI ("content/templates/ConsentDialog.json"): a dimmed backdrop
 // that keeps taps from the game and a rounded panel with a title, a text, optional link
 // buttons, a notice line and one or two big buttons. It shows one page at a time; each page
-// ends with accept or decline. Both consent views draw through it: the per-type consent
-// dialog and the privacy-policy popup.
+// ends with accept or decline, and pops in (a short fade and grow). Both consent views draw through it: the
+// per-type consent dialog and the privacy-policy popup.
 //
 // Its elements have fixed names so that scripted input can tap them: "ConsentAcceptButton",
 // "ConsentDeclineButton", "ConsentTermsButton", "ConsentPrivacyButton", "ConsentBackdrop".
@@ -21,6 +21,7 @@
 
 namespace engine {
 class Button;
+class CanvasGroup;
 class GameObject;
 class Text;
 class Transform;
@@ -32,6 +33,7 @@ class ConsentDialog : public engine::Behaviour {
 public:
     static constexpr const char* TemplateName = "ConsentDialog";
     static constexpr const char* AnswerVariable = "CRASHCAR_CONSENT_ANSWER";
+    static constexpr double ShowSeconds = 0.18;
 
     struct Link {
         std::string label;
@@ -64,12 +66,16 @@ public:
 
 private:
     void EnsureEventSystem();
+    void Animate();
     void Answer(bool accepted);
     void OnBackdrop();
     void OpenLink(const std::optional<Link>& link);
 
     engine::Ref<engine::Text> title_, step_, body_, notice_;
     engine::Ref<engine::Button> accept_, decline_, terms_, privacy_, backdrop_;
+    engine::Ref<engine::CanvasGroup> group_;
+    engine::Ref<engine::Transform> panel_;
+    double shownAt_ = 0;
     Page page_;
     std::function<void(bool)> answered_;
     std::optional<bool> autoAnswer_;
