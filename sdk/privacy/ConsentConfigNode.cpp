@@ -1,26 +1,15 @@
 #include "sdk/privacy/ConsentConfigNode.h"
 
-#include <limits>
+#include "sdk/core/NodeFields.h"
 
 namespace Lumenor::Privacy::Configuration {
 namespace {
 
 using nlohmann::json;
 
-bool ReadString(const json& o, const char* key, std::string& out, std::string& error, const std::string& at) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_string()) return error = "'" + at + key + "' must be a string", false;
-    out = it->get<std::string>();
-    return true;
-}
-bool ReadBool(const json& o, const char* key, bool& out, std::string& error, const std::string& at) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_boolean()) return error = "'" + at + key + "' must be true or false", false;
-    out = it->get<bool>();
-    return true;
-}
+using Lumenor::Configuration::Fields::ReadBool;
+using Lumenor::Configuration::Fields::ReadString;
+
 bool ReadType(const json& o, const char* key, ConsentType& out, std::string& error, const std::string& at) {
     auto it = o.find(key);
     if (it == o.end()) return true;

@@ -16,10 +16,7 @@ class ConsentDialogView : public IConsentView, public std::enable_shared_from_th
 public:
     static constexpr const char* HostObjectName = "core_consent_dialog";
 
-    ConsentType SupportedConsentTypes() const override {
-        return ConsentType::PrivacyPolicy | ConsentType::Analytics | ConsentType::Profiling |
-               ConsentType::Over16YearsOld;
-    }
+    ConsentType SupportedConsentTypes() const override { return AskableConsentTypes; }
     Utility::Task<ConsentViewResult> Show(std::vector<ConsentState> consentsStates) override;
 };
 

@@ -48,6 +48,11 @@ constexpr bool HasAny(ConsentType mask, ConsentType types) {
 inline constexpr std::array<ConsentType, 5> SingleConsentTypes{
     ConsentType::PrivacyPolicy, ConsentType::Analytics, ConsentType::Profiling,
     ConsentType::AdvertisingIdentifier, ConsentType::Over16YearsOld};
+// What a dialog can ask the user about: everything but the advertising identifier, which
+// follows the device's own setting.
+inline constexpr ConsentType AskableConsentTypes = ConsentType::PrivacyPolicy | ConsentType::Analytics |
+                                                   ConsentType::Profiling | ConsentType::Over16YearsOld;
+
 constexpr bool IsSingleConsentType(ConsentType t) {
     for (ConsentType s : SingleConsentTypes)
         if (s == t) return true;

@@ -28,10 +28,7 @@ class PrivacyPolicyView : public IConsentView, public std::enable_shared_from_th
 public:
     static constexpr const char* ProxyObjectName = "core_default_pp_tos_view";
 
-    ConsentType SupportedConsentTypes() const override {
-        return ConsentType::PrivacyPolicy | ConsentType::Analytics | ConsentType::Profiling |
-               ConsentType::Over16YearsOld;
-    }
+    ConsentType SupportedConsentTypes() const override { return AskableConsentTypes; }
     Utility::Task<ConsentViewResult> Show(std::vector<ConsentState> consentsStates) override;
 
 private:

@@ -1,15 +1,16 @@
 #include "sdk/privacy/PrivacyPolicyViewConfigNode.h"
 
+#include "sdk/core/NodeFields.h"
+
 namespace Lumenor::Privacy {
 namespace {
 using nlohmann::json;
 
+// An explicit null keeps the default, as an absent field does.
 bool ReadString(const json& o, const char* key, std::string& out, std::string& error, const std::string& at) {
     auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return true;
-    if (!it->is_string()) return error = "'" + at + key + "' must be a string", false;
-    out = it->get<std::string>();
-    return true;
+    if (it != o.end() && it->is_null()) return true;
+    return Lumenor::Configuration::Fields::ReadString(o, key, out, error, at);
 }
 }  // namespace
 
@@ -44,15 +45,10 @@ bool PrivacyPolicyViewConfigNode::ReadFields(const nlohmann::json& data, std::st
             localizedUrls.push_back(std::move(urls));
         }
     }
-    if (auto it = data.find("companyIndex"); it != data.end()) {
-        if (!it->is_number_integer()) return error = "'companyIndex' must be a whole number", false;
-        companyIndex = it->get<int>();
-    }
-    if (auto it = data.find("pauseEngineWhenDisplayingPopup"); it != data.end()) {
-        if (!it->is_boolean()) return error = "'pauseEngineWhenDisplayingPopup' must be true or false", false;
-        pauseEngineWhenDisplayingPopup = it->get<bool>();
-    }
-    return ReadString(data, "termsOfServiceUrl", termsOfServiceUrl, error, "") &&
+    return Lumenor::Configuration::Fields::ReadInt(data, "companyIndex", companyIndex, error, "") &&
+           Lumenor::Configuration::Fields::ReadBool(data, "pauseEngineWhenDisplayingPopup",
+                                                    pauseEngineWhenDisplayingPopup, error, "") &&
+           ReadString(data, "termsOfServiceUrl", termsOfServiceUrl, error, "") &&
            ReadString(data, "privacyPolicyUrl", privacyPolicyUrl, error, "") &&
            ReadString(data, "popupTitle", popupTitle, error, "") &&
            ReadString(data, "popupContent", popupContent, error, "") &&
