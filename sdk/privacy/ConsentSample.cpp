@@ -1,5 +1,6 @@
 #include "sdk/privacy/ConsentSample.h"
 
+#include "engine/core/Ref.h"
 #include "engine/core/Trace.h"
 #include "engine/data/FieldCodec.h"
 #include "sdk/core/Core.h"
@@ -13,7 +14,9 @@ void ConsentSample::Start() {
     if (Core::IsInitialized())
         Subscribe();
     else if (!Core::IsInitializing())
-        Core::Initialize([this](bool) { Subscribe(); });
+        Core::Initialize([self = engine::Ref<ConsentSample>(this)](bool) {
+            if (self) self->Subscribe();
+        });
 }
 
 void ConsentSample::Subscribe() {
