@@ -1,5 +1,6 @@
 #include "sdk/logging/LoggerConfiguratorConfigNode.h"
 
+#include "sdk/core/NodeFields.h"
 #include "sdk/utility/ReflectionUtility.h"
 
 namespace Lumenor::FilteredLoggerConfigurator {
@@ -7,36 +8,9 @@ namespace {
 
 using nlohmann::json;
 
-// Field readers: a missing field keeps its default; a field of the wrong kind is an error that
-// names it.
-bool ReadString(const json& o, const char* key, std::string& out, std::string& error, const std::string& at) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_string()) return error = "'" + at + key + "' must be a string", false;
-    out = it->get<std::string>();
-    return true;
-}
-bool ReadBool(const json& o, const char* key, bool& out, std::string& error, const std::string& at) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_boolean()) return error = "'" + at + key + "' must be true or false", false;
-    out = it->get<bool>();
-    return true;
-}
-template <class Int>
-bool ReadInt(const json& o, const char* key, Int& out, std::string& error, const std::string& at) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    bool fits =
-        it->is_number_integer() &&
-        (it->is_number_unsigned()
-             ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max())
-             : it->get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<Int>::min()) &&
-                   it->get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<Int>::max()));
-    if (!fits) return error = "'" + at + key + "' must be a whole number in range", false;
-    out = it->get<Int>();
-    return true;
-}
+using Configuration::Fields::ReadBool;
+using Configuration::Fields::ReadInt;
+using Configuration::Fields::ReadString;
 
 bool ReadSettings(const json& o, const char* key, BuildFilterSettings& out, std::string& error) {
     out = BuildFilterSettings{};

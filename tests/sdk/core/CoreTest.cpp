@@ -121,7 +121,8 @@ TEST_F(CoreTest, ServicesStartInOrderAreFoundAndStopInReverse) {
     EXPECT_EQ(Core::InitializationOrder(),
               (std::vector<std::string>{"Lumenor.RoutineHostService", "Tests.Core.C",
                                         "Lumenor.FilteredLoggerConfigurator.LoggerConfiguratorService",
-                                        "Tests.Core.B", "Tests.Core.A", "Tests.Core.D"}));
+                                        "Lumenor.Privacy.ConsentService", "Tests.Core.B", "Tests.Core.A",
+                                        "Tests.Core.D"}));
     EXPECT_EQ(control.calls, (std::vector<std::string>{"init C", "init B", "init A", "init D"}));
 
     auto alpha = Core::GetService<IAlpha>();
