@@ -1,0 +1,6 @@
+list(APPEND sdk_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AttributionSdk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CrashReporting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FacebookSdk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NativeAnalytics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NativeRemoteConfig.cpp)
