@@ -1,0 +1,169 @@
+#pragma once
+// A runtime with its own data and content directories, the SDK's registry with a consent
+// service whose answers the test gives, and helpers to read the facade's trace.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Trace.h"
+#include "engine/net/HttpClient.h"
+#include "engine/storage/Settings.h"
+#include "sdk/core/Core.h"
+#include "sdk/facade/Kavlo.h"
+#include "sdk/privacy/IConsentService.h"
+
+namespace facadetest {
+
+using Lumenor::Privacy::ConsentStatus;
+using Lumenor::Privacy::ConsentType;
+
+// The consent service as the facade sees it: statuses the test sets, and a change event.
+class ScriptedConsentService : public Lumenor::Privacy::IConsentService, public Lumenor::IService {
+public:
+    static inline std::map<ConsentType, ConsentStatus> statuses;
+    void Initialize() override {}
+    void Deinitialize() override {}
+    engine::Event<ConsentType, ConsentStatus>& ConsentStatusChanged() override { return changed; }
+    ConsentStatus GetConsentStatus(ConsentType type) override {
+        auto it = statuses.find(type);
+        return it == statuses.end() ? ConsentStatus::Unknown : it->second;
+    }
+    void SetConsentStatus(ConsentType type, ConsentStatus status) override { statuses[type] = status; }
+    Lumenor::Utility::Task<Lumenor::Privacy::ConsentViewResult> AskForConsentAsync(ConsentType) override {
+        return Lumenor::Utility::Task<Lumenor::Privacy::ConsentViewResult>::FromResult(
+            Lumenor::Privacy::ConsentViewResult(std::vector<Lumenor::Privacy::ConsentState>{}));
+    }
+    Lumenor::Utility::Task<Lumenor::Privacy::ConsentViewResult> OpenConsentManagementAsync() override {
+        return AskForConsentAsync(ConsentType::All);
+    }
+    // The user answers: stored, traced and announced.
+    void Answer(ConsentType type, ConsentStatus status) {
+        statuses[type] = status;
+        engine::Trace::Write("consent", {{"type", static_cast<int>(type)}, {"status", static_cast<int>(status)}});
+        changed.Invoke(type, status);
+    }
+    engine::Event<ConsentType, ConsentStatus> changed;
+};
+
+inline const char* PlistHeader =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+
+class FacadeTest : public ::testing::Test {
+protected:
+    static std::filesystem::path MakeDir(const char* name) {
+        std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
+        if (!mkdtemp(pattern.data())) std::abort();
+        return pattern;
+    }
+    void SetUp() override {
+        ScriptedConsentService::statuses.clear();
+        dataDir = MakeDir("crashcar-facade-data");
+        contentDir = MakeDir("crashcar-facade-content");
+        std::filesystem::create_directories(contentDir / "Core");
+        std::filesystem::copy_file(std::filesystem::path(CRASHCAR_SOURCE_DIR) / "content/Core/config.json",
+                                   contentDir / "Core" / "config.json");
+        WriteConfiguration({{"appId", "com.test.app"}, {"AppsFlyer_appId", "af-app"}, {"AppsFlyer_devKey", "af-key"}});
+    }
+    void TearDown() override {
+        Stop();
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::remove_all(contentDir);
+    }
+    // The local configuration as <string> entries.
+    void WriteConfiguration(const std::map<std::string, std::string>& values) {
+        std::string text = PlistHeader;
+        for (const auto& [k, v] : values) text += "<key>" + k + "</key><string>" + v + "</string>\n";
+        WriteConfigurationText(text + "</dict>\n</plist>\n");
+    }
+    void WriteConfigurationText(const std::string& text) {
+        std::filesystem::create_directories(contentDir / "Android");
+        std::ofstream(contentDir / "Android" / "AndroidConfiguration") << text;
+    }
+    // A new run of the program over the same directories.
+    void Start(bool startFacade = true) {
+        Stop();
+        engine::Debug::SetEcho(false);
+        engine::RuntimeOptions options;
+        options.dataDir = dataDir.string();
+        // The SDK takes its content folder from here when its registry starts.
+        ::setenv("CRASHCAR_CONTENT_DIR", contentDir.c_str(), 1);
+        runtime.emplace(options);
+        engine::Trace::StartCapture();
+        logSub = engine::Debug::logMessageReceived().Add([this](engine::LogType type, const std::string& text) {
+            if (type == engine::LogType::Error) errors.push_back(text);
+        });
+        Lumenor::Core::Initialize();
+        if (startFacade) Quarrow::HyperCasual::Kavlo::StartKavlo();
+    }
+    void Stop() {
+        if (!runtime) return;
+        engine::Debug::logMessageReceived().Remove(logSub);
+        Lumenor::Core::Deinitialize();
+        engine::Trace::StopCapture();
+        runtime.reset();
+    }
+    ScriptedConsentService& Consent() {
+        auto service = Lumenor::Core::GetService<ScriptedConsentService>();
+        if (!service) throw std::runtime_error("no consent service");
+        return *service;
+    }
+    // Frames of 1/10 s of real time, waiting for the HTTP answers of each.
+    void Run(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.1) {
+            engine::net::HttpClient::WaitIdle(20);
+            runtime->Frame(0.1);
+        }
+        engine::net::HttpClient::WaitIdle(20);
+        runtime->Frame(0.1);
+    }
+    std::vector<nlohmann::json> Lines(const std::string& type) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& l : engine::Trace::captured())
+            if (l["type"] == type) out.push_back(l);
+        return out;
+    }
+    std::vector<std::string> Steps() const {
+        std::vector<std::string> out;
+        for (const auto& l : Lines("kavlo")) out.push_back(l["step"]);
+        return out;
+    }
+    // "step", "sdk.call" and "consent" and "http" lines in trace order.
+    std::vector<std::string> Timeline() const {
+        std::vector<std::string> out;
+        for (const auto& l : engine::Trace::captured()) {
+            if (l["type"] == "kavlo") out.push_back(l["step"]);
+            else if (l["type"] == "outside") out.push_back(l["sdk"].get<std::string>() + "." + l["call"].get<std::string>());
+            else if (l["type"] == "consent" || l["type"] == "http") out.push_back(l["type"]);
+        }
+        return out;
+    }
+    std::vector<nlohmann::json> Calls(const std::string& sdk, const std::string& call) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& l : Lines("outside"))
+            if (l["sdk"] == sdk && l["call"] == call) out.push_back(l);
+        return out;
+    }
+
+    std::filesystem::path dataDir, contentDir;
+    std::optional<engine::Runtime> runtime;
+    std::vector<std::string> errors;
+    engine::Subscription logSub;
+};
+
+// Position of `item` in `list`, or -1.
+inline int IndexOf(const std::vector<std::string>& list, const std::string& item) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] == item) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace facadetest
