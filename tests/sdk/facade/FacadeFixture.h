@@ -1,6 +1,7 @@
 #pragma once
-// A runtime with its own data and content directories, the SDK's registry with a consent
-// service whose answers the test gives, and helpers to read the facade's trace.
+// A runtime with its own data and content directories, the SDK's registry with its consent
+// service (answers stored before a run, or given by tapping the consent dialogs), and helpers
+// to read the facade's trace.
 
 #include <gtest/gtest.h>
 
@@ -14,45 +15,22 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/net/HttpClient.h"
 #include "engine/storage/Settings.h"
 #include "sdk/core/Core.h"
 #include "sdk/facade/Kavlo.h"
+#include "engine/data/Content.h"
+#include "engine/input/InputScript.h"
+#include "sdk/privacy/ConsentDialog.h"
+#include "sdk/privacy/ConsentType.h"
 #include "sdk/privacy/IConsentService.h"
 
 namespace facadetest {
 
 using Lumenor::Privacy::ConsentStatus;
 using Lumenor::Privacy::ConsentType;
-
-// The consent service as the facade sees it: statuses the test sets, and a change event.
-class ScriptedConsentService : public Lumenor::Privacy::IConsentService, public Lumenor::IService {
-public:
-    static inline std::map<ConsentType, ConsentStatus> statuses;
-    void Initialize() override {}
-    void Deinitialize() override {}
-    engine::Event<ConsentType, ConsentStatus>& ConsentStatusChanged() override { return changed; }
-    ConsentStatus GetConsentStatus(ConsentType type) override {
-        auto it = statuses.find(type);
-        return it == statuses.end() ? ConsentStatus::Unknown : it->second;
-    }
-    void SetConsentStatus(ConsentType type, ConsentStatus status) override { statuses[type] = status; }
-    Lumenor::Utility::Task<Lumenor::Privacy::ConsentViewResult> AskForConsentAsync(ConsentType) override {
-        return Lumenor::Utility::Task<Lumenor::Privacy::ConsentViewResult>::FromResult(
-            Lumenor::Privacy::ConsentViewResult(std::vector<Lumenor::Privacy::ConsentState>{}));
-    }
-    Lumenor::Utility::Task<Lumenor::Privacy::ConsentViewResult> OpenConsentManagementAsync() override {
-        return AskForConsentAsync(ConsentType::All);
-    }
-    // The user answers: stored, traced and announced.
-    void Answer(ConsentType type, ConsentStatus status) {
-        statuses[type] = status;
-        engine::Trace::Write("consent", {{"type", static_cast<int>(type)}, {"status", static_cast<int>(status)}});
-        changed.Invoke(type, status);
-    }
-    engine::Event<ConsentType, ConsentStatus> changed;
-};
 
 inline const char* PlistHeader =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
@@ -65,12 +43,15 @@ protected:
         return pattern;
     }
     void SetUp() override {
-        ScriptedConsentService::statuses.clear();
+        // The dialogs' templates come from the repository's content; nothing is drawn.
+        engine::Content::SetDirectory(std::string(CRASHCAR_SOURCE_DIR) + "/content");
+        ::setenv("CRASHCAR_RENDER", "none", 1);
+        ::unsetenv(Lumenor::Privacy::ConsentDialog::AnswerVariable);
         dataDir = MakeDir("crashcar-facade-data");
         contentDir = MakeDir("crashcar-facade-content");
         std::filesystem::create_directories(contentDir / "Core");
-        std::filesystem::copy_file(std::filesystem::path(CRASHCAR_SOURCE_DIR) / "content/Core/config.json",
-                                   contentDir / "Core" / "config.json");
+        std::ifstream shipped(std::filesystem::path(CRASHCAR_SOURCE_DIR) / "content/Core/config.json");
+        sdkConfig = nlohmann::json::parse(shipped);
         WriteConfiguration({{"appId", "com.test.app"}, {"AppsFlyer_appId", "af-app"}, {"AppsFlyer_devKey", "af-key"}});
     }
     void TearDown() override {
@@ -88,9 +69,12 @@ protected:
         std::filesystem::create_directories(contentDir / "Android");
         std::ofstream(contentDir / "Android" / "AndroidConfiguration") << text;
     }
+    // A consent answer stored by an earlier run.
+    void Store(ConsentType type, ConsentStatus status) { stored[Lumenor::Privacy::ToString(type)] = status; }
     // A new run of the program over the same directories.
     void Start(bool startFacade = true) {
         Stop();
+        std::ofstream(contentDir / "Core" / "config.json") << sdkConfig.dump(2);
         engine::Debug::SetEcho(false);
         engine::RuntimeOptions options;
         options.dataDir = dataDir.string();
@@ -101,6 +85,10 @@ protected:
         logSub = engine::Debug::logMessageReceived().Add([this](engine::LogType type, const std::string& text) {
             if (type == engine::LogType::Error) errors.push_back(text);
         });
+        // No advertising identifier on this device, already known.
+        engine::Settings::SetInt("consent_status_AdvertisingIdentifier", 2);
+        for (const auto& [name, status] : stored) engine::Settings::SetInt("consent_status_" + name, static_cast<int>(status));
+        stored.clear();
         Lumenor::Core::Initialize();
         if (startFacade) Quarrow::HyperCasual::Kavlo::StartKavlo();
     }
@@ -111,10 +99,23 @@ protected:
         engine::Trace::StopCapture();
         runtime.reset();
     }
-    ScriptedConsentService& Consent() {
-        auto service = Lumenor::Core::GetService<ScriptedConsentService>();
-        if (!service) throw std::runtime_error("no consent service");
-        return *service;
+    std::shared_ptr<Lumenor::Privacy::IConsentService> Consent() {
+        return Lumenor::Core::GetService<Lumenor::Privacy::IConsentService>();
+    }
+    // The user answers the start-up dialogs, from now on: accepts the privacy policy, then
+    // accepts or declines analytics.
+    void AnswerDialogs(bool analytics) {
+        const double now = engine::Time::realtimeSinceStartupAsDouble();
+        auto tap = [](double at, const char* target) {
+            return nlohmann::json{{"at", at}, {"do", "tap"}, {"target", target}}.dump() + "\n";
+        };
+        auto script = std::make_unique<engine::InputScript>();
+        std::string error;
+        ASSERT_TRUE(script->Parse(tap(now + 0.05, "ConsentAcceptButton") +
+                                      tap(now + 1.0, analytics ? "ConsentAcceptButton" : "ConsentDeclineButton"),
+                                  "answers", &error))
+            << error;
+        runtime->AddSystem(std::move(script));
     }
     // Frames of 1/10 s of real time, waiting for the HTTP answers of each.
     void Run(double seconds) {
@@ -142,7 +143,8 @@ protected:
         for (const auto& l : engine::Trace::captured()) {
             if (l["type"] == "kavlo") out.push_back(l["step"]);
             else if (l["type"] == "outside") out.push_back(l["sdk"].get<std::string>() + "." + l["call"].get<std::string>());
-            else if (l["type"] == "consent" || l["type"] == "http") out.push_back(l["type"]);
+            else if (l["type"] == "consent") out.push_back("consent." + l["consentType"].get<std::string>());
+            else if (l["type"] == "http") out.push_back(l["type"]);
         }
         return out;
     }
@@ -154,6 +156,8 @@ protected:
     }
 
     std::filesystem::path dataDir, contentDir;
+    nlohmann::json sdkConfig;  // written as the run's "Core/config.json"
+    std::map<std::string, ConsentStatus> stored;
     std::optional<engine::Runtime> runtime;
     std::vector<std::string> errors;
     engine::Subscription logSub;

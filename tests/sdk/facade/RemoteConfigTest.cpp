@@ -44,7 +44,8 @@ protected:
                             {"remote_config_timeout", "0.5"},
                             {"ads_mediation", "IS"},
                             {"BannerRefreshTime", "33"}});
-        ScriptedConsentService::statuses = {{ConsentType::Analytics, ConsentStatus::Granted}};
+        Store(ConsentType::PrivacyPolicy, ConsentStatus::Granted);
+        Store(ConsentType::Analytics, ConsentStatus::Granted);
         Start();
         succeeded = failed = 0;
         FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Add([this] { ++succeeded; });

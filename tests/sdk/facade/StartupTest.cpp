@@ -14,8 +14,6 @@ namespace {
 
 using Quarrow::HyperCasual::Kavlo;
 
-const Lumenor::ServiceRegistration<ScriptedConsentService, Lumenor::Privacy::IConsentService> consentService{};
-
 class StartupTest : public FacadeTest {
 protected:
     void StartWithAttributionDelay(float seconds) {
@@ -30,8 +28,8 @@ const std::vector<std::string> kBeforeAnswer = {"configuration", "conversionValu
                                                 "firstSession",  "consentSubscribed",       "analyticsTracker"};
 
 TEST_F(StartupTest, StoredGrantStartsAttributionRemoteConfigurationAndThenAdsInOrder) {
-    ScriptedConsentService::statuses = {{ConsentType::Analytics, ConsentStatus::Granted},
-                                        {ConsentType::PrivacyPolicy, ConsentStatus::Granted}};
+    Store(ConsentType::PrivacyPolicy, ConsentStatus::Granted);
+    Store(ConsentType::Analytics, ConsentStatus::Granted);
     StartWithAttributionDelay(0.5f);
     Run(1.0);
     auto expected = kBeforeAnswer;
@@ -59,7 +57,7 @@ TEST_F(StartupTest, StoredGrantStartsAttributionRemoteConfigurationAndThenAdsInO
 }
 
 TEST_F(StartupTest, DeniedAnalyticsStillStartsEverythingWithConsentRefused) {
-    ScriptedConsentService::statuses = {{ConsentType::Analytics, ConsentStatus::Denied}};
+    Store(ConsentType::Analytics, ConsentStatus::Denied);
     StartWithAttributionDelay(0.2f);
     Run(1.0);
     const auto steps = Steps();
@@ -74,9 +72,6 @@ TEST_F(StartupTest, DeniedAnalyticsStillStartsEverythingWithConsentRefused) {
 }
 
 TEST_F(StartupTest, AnUnansweredConsentHoldsAttributionAndRemoteConfigurationUntilTheAnswer) {
-    // Only other types are stored: they do not answer analytics consent.
-    ScriptedConsentService::statuses = {{ConsentType::Profiling, ConsentStatus::Granted},
-                                        {ConsentType::AdvertisingIdentifier, ConsentStatus::Denied}};
     StartWithAttributionDelay(0.2f);
     Run(12.0);  // past the attribution time-out: nothing waits on a timer
     auto expected = kBeforeAnswer;
@@ -86,23 +81,40 @@ TEST_F(StartupTest, AnUnansweredConsentHoldsAttributionAndRemoteConfigurationUnt
     EXPECT_TRUE(Calls("remoteconfig", "initialize").empty());
     EXPECT_FALSE(Kavlo::InitializationComplete());
 
-    Consent().Answer(ConsentType::Analytics, ConsentStatus::Granted);
-    Run(1.0);
+    AnswerDialogs(true);
+    Run(2.0);
     const auto t = Timeline();
-    EXPECT_LT(IndexOf(t, "consent"), IndexOf(t, "attribution"));
+    EXPECT_LT(IndexOf(t, "consent.PrivacyPolicy"), IndexOf(t, "consent.Analytics"));
+    EXPECT_LT(IndexOf(t, "consent.Analytics"), IndexOf(t, "attribution"));
     EXPECT_LT(IndexOf(t, "attribution"), IndexOf(t, "remoteConfiguration"));
     EXPECT_LT(IndexOf(t, "remoteConfiguration"), IndexOf(t, "adsStartup"));
-    // Every check runs once per consent change, but each piece starts only once.
-    Consent().Answer(ConsentType::Analytics, ConsentStatus::Denied);
-    Run(0.5);
+    EXPECT_EQ(Lines("kavlo")[7]["hasGdprConsent"], true);
+    // Each consent change re-runs the checks, but every piece starts once.
     EXPECT_EQ(Calls("attribution", "initSDK").size(), 1u);
     EXPECT_EQ(Calls("remoteconfig", "initialize").size(), 1u);
-    EXPECT_EQ(Lines("kavlo").size(), Steps().size());
-    EXPECT_EQ(IndexOf(Steps(), "adsStartup"), static_cast<int>(Steps().size()) - 1);
+    EXPECT_EQ(Calls("facebook", "setDataProcessingOptions").size(), 1u);
+}
+
+TEST_F(StartupTest, AStoredAnswerCountsWhenItsTypeIsNoLongerAsked) {
+    // This version asks for the privacy policy only; an earlier one stored a refusal of analytics.
+    nlohmann::json views = nlohmann::json::array();
+    for (const auto& v : sdkConfig["consent"]["consentTypeViewConfigurations"])
+        if (v["consentType"] == 1) views.push_back(v);
+    sdkConfig["consent"]["consentTypeViewConfigurations"] = views;
+    Store(ConsentType::PrivacyPolicy, ConsentStatus::Granted);
+    Store(ConsentType::Analytics, ConsentStatus::Denied);
+    StartWithAttributionDelay(0.2f);
+    Run(1.0);
+    EXPECT_TRUE(Lines("consent_dialog").empty());  // nobody is asked again
+    EXPECT_EQ(Lines("kavlo")[6]["step"], "attribution");
+    EXPECT_EQ(Lines("kavlo")[6]["hasGdprConsent"], false);
+    EXPECT_EQ(Calls("analytics", "setConsent").at(0)["granted"], false);
+    EXPECT_NE(IndexOf(Steps(), "adsStartup"), -1);
 }
 
 TEST_F(StartupTest, AMissingConversionAnswerStartsAdsAfterTenSeconds) {
-    ScriptedConsentService::statuses = {{ConsentType::Analytics, ConsentStatus::Granted}};
+    Store(ConsentType::PrivacyPolicy, ConsentStatus::Granted);
+    Store(ConsentType::Analytics, ConsentStatus::Granted);
     StartWithAttributionDelay(-1);  // the attribution SDK never answers
     Run(9.5);
     EXPECT_EQ(IndexOf(Steps(), "adsStartup"), -1);
@@ -115,7 +127,8 @@ TEST_F(StartupTest, AMissingConversionAnswerStartsAdsAfterTenSeconds) {
 
 TEST_F(StartupTest, OnlyTheFirstSessionWaitsForADeepLink) {
     WriteConfiguration({{"wait_for_deeplink", "TRUE"}, {"deepling_wait_time", "not a number"}});
-    ScriptedConsentService::statuses = {{ConsentType::Analytics, ConsentStatus::Granted}};
+    Store(ConsentType::PrivacyPolicy, ConsentStatus::Granted);
+    Store(ConsentType::Analytics, ConsentStatus::Granted);
     StartWithAttributionDelay(0.1f);
     Run(5.0);
     EXPECT_EQ(Lines("kavlo")[3]["first"], true);
@@ -167,7 +180,7 @@ TEST_F(NetworkTest, NothingLeavesTheProcessBeforeTheConsentAnswer) {
     EXPECT_EQ(server.RequestCount(), 0u);
     EXPECT_TRUE(Lines("http").empty());
 
-    Consent().Answer(ConsentType::Analytics, ConsentStatus::Granted);
+    AnswerDialogs(true);
     Run(2.0);
     EXPECT_EQ(server.RequestCount("/remote-config"), 1u);
     std::vector<std::string> names;
@@ -176,14 +189,16 @@ TEST_F(NetworkTest, NothingLeavesTheProcessBeforeTheConsentAnswer) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "before_answer"), 3);
     const auto http = Lines("http");
     ASSERT_FALSE(http.empty());
-    EXPECT_LT(IndexOf(Timeline(), "consent"), IndexOf(Timeline(), "http"));
+    EXPECT_LT(IndexOf(Timeline(), "consent.Analytics"), IndexOf(Timeline(), "http"));
 }
 
 TEST_F(NetworkTest, WithAnalyticsDeniedNoAnalyticsRequestEverArrives) {
     StartWithAttributionDelay(0.2f);
     Kavlo::SendEvent("queued_before_answer");
     Run(1.0);
-    Consent().Answer(ConsentType::Analytics, ConsentStatus::Denied);
+    AnswerDialogs(false);
+    Run(1.0);
+    ASSERT_EQ(Consent()->GetConsentStatus(ConsentType::Analytics), ConsentStatus::Denied);
     for (int i = 0; i < 5; ++i) Kavlo::SendEvent("while_denied");
     Run(10.0);
     EXPECT_EQ(server.RequestCount("/analytics/batch"), 0u);
@@ -192,9 +207,7 @@ TEST_F(NetworkTest, WithAnalyticsDeniedNoAnalyticsRequestEverArrives) {
     EXPECT_EQ(server.RequestCount("/remote-config"), 1u);
 
     // A later run with the denial stored sends nothing either.
-    Start(false);
-    ScriptedConsentService::statuses = {{ConsentType::Analytics, ConsentStatus::Denied}};
-    Kavlo::StartKavlo();
+    Start();
     Kavlo::SendEvent("next_run");
     Run(5.0);
     EXPECT_EQ(server.RequestCount("/analytics/batch"), 0u);
