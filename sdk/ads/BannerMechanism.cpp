@@ -32,7 +32,6 @@ void BannerMechanism::OnDestroy() {
     AdsServices::VideoCancelEvent.Remove(fullscreenEnded_[2]);
     AdsServices::VideoFailEvent.Remove(fullscreenEnded_[3]);
     AdsServices::VideoSuccessEvent.Remove(fullscreenEnded_[4]);
-    if (adsProvider) adsProvider->BannerShowEvent.Remove(this, &BannerMechanism::CatchBanner);
     if (currentlyDisplayedCrossPromoBanner) currentlyDisplayedCrossPromoBanner->Shown.Remove(crossPromoShown_);
     if (instance == this) instance = nullptr;
 }

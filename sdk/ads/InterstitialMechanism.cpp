@@ -19,12 +19,7 @@ void InterstitialMechanism::Initialize() {
 void InterstitialMechanism::OnDestroy() {
     AdsServices::RemoteFetchSucceeded.Remove(fetchSubscription_);
     DestroyCpInterstitial();
-    if (adsProvider) {
-        adsProvider->EndOfAdEvent.Remove(this, &InterstitialMechanism::OnEndOfAd);
-        adsProvider->InterstitialClickedEvent.Remove(this, &InterstitialMechanism::OnClicked);
-        adsProvider->InterstitialDisplayEvent.Remove(this, &InterstitialMechanism::OnDisplay);
-        adsProvider->AdFailEvent.Remove(this, &InterstitialMechanism::OnFail);
-    }
+    // The provider may already be gone at teardown; its events skip a destroyed mechanism.
 }
 
 void InterstitialMechanism::GetConfiguration() {

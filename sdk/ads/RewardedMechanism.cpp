@@ -19,14 +19,7 @@ void RewardedMechanism::Initialize() {
 void RewardedMechanism::OnDestroy() {
     AdsServices::RemoteFetchSucceeded.Remove(fetchSubscription_);
     DestroyCpRewarded();
-    if (adsProvider) {
-        adsProvider->VideoCachedSuccessfulEvent.Remove(this, &RewardedMechanism::OnVideoCachedSuccessfulEvent);
-        adsProvider->VideoDisplayEvent.Remove(this, &RewardedMechanism::OnVideoDisplayEvent);
-        adsProvider->VideoSuccessEvent.Remove(this, &RewardedMechanism::OnVideoSuccessEvent);
-        adsProvider->VideoFailEvent.Remove(this, &RewardedMechanism::OnVideoFailEvent);
-        adsProvider->VideoCaneceledEvent.Remove(this, &RewardedMechanism::OnVideoCanceledEvent);
-        adsProvider->VideoClickEvent.Remove(this, &RewardedMechanism::OnVideoClickEvent);
-    }
+    // The provider may already be gone at teardown; its events skip a destroyed mechanism.
 }
 
 void RewardedMechanism::GetConfiguration() {
