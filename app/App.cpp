@@ -16,6 +16,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/SettingsStore.h"
+#include "sdk/core/Core.h"
 
 namespace crashcar {
 namespace {
@@ -58,6 +59,9 @@ int RunApp(const AppOptions& o) {
         if (!script->Load(o.inputFile, &error)) return Fail(error);
         rt.AddSystem(std::move(script));
     }
+    // The SDK's core services (logger, diagnostics switch, routine host, consent...) start before
+    // the first scene, whose components find them in the registry.
+    Lumenor::Core::Initialize();
     const std::string scene = o.scene.empty() ? kDefaultScene : o.scene;
     std::string error;
     if (!engine::SceneManager::LoadSceneNow(scene, engine::LoadSceneMode::Single, &error))
@@ -86,6 +90,7 @@ int RunApp(const AppOptions& o) {
         }
     }
     rt.SendApplicationQuit();
+    Lumenor::Core::Deinitialize();
 
     nlohmann::json summary = {{"scene", scene},
                               {"frames", engine::Time::frameCount()},

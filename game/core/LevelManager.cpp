@@ -5,7 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/data/FieldCodec.h"
 #include "engine/storage/Settings.h"
-#include "game/core/Analytics.h"
+#include "sdk/facade/Kavlo.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Scheduler.h"
 
@@ -62,7 +62,7 @@ void LevelManager::BuyLevel(Level* level) {
     SetCurrentLevelIndex(level->number);
     if (maxLevelIndex() < currentLevelIndex()) SetMaxLevelIndex(currentLevelIndex());
     GameEvents::EnterReset(true);
-    Analytics::SendEvent("LEVEL_" + level->gameObject()->name() + "_BOUGHT");
+    Quarrow::HyperCasual::Kavlo::SendEvent("LEVEL_" + level->gameObject()->name() + "_BOUGHT");
     if (!level->unlockCars.empty() && showNewLevelScreenHook) showNewLevelScreenHook(level);
 }
 

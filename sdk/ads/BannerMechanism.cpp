@@ -4,6 +4,7 @@
 #include "sdk/ads/AdParsing.h"
 #include "sdk/ads/AdsServices.h"
 #include "sdk/ads/IAdsProvider.h"
+#include "sdk/facade/Kavlo.h"
 #include "sdk/logging/Log.h"
 
 namespace Quarrow::HyperCasual {
@@ -19,19 +20,19 @@ constexpr float kDefaultRefresh = 20.f;
 void BannerMechanism::Awake() {
     instance = this;
     auto back = [this] { AfterFullscreenAd(); };
-    fullscreenEnded_[0] = AdsServices::InterstitialCloseEvent.Add(back, this);
-    fullscreenEnded_[1] = AdsServices::InterstitialFailEvent.Add(back, this);
-    fullscreenEnded_[2] = AdsServices::VideoCancelEvent.Add(back, this);
-    fullscreenEnded_[3] = AdsServices::VideoFailEvent.Add(back, this);
-    fullscreenEnded_[4] = AdsServices::VideoSuccessEvent.Add(back, this);
+    fullscreenEnded_[0] = Kavlo::InterstitialCloseEvent.Add(back, this);
+    fullscreenEnded_[1] = Kavlo::InterstitialFailEvent.Add(back, this);
+    fullscreenEnded_[2] = Kavlo::VideoCancelEvent.Add(back, this);
+    fullscreenEnded_[3] = Kavlo::VideoFailEvent.Add(back, this);
+    fullscreenEnded_[4] = Kavlo::VideoSuccessEvent.Add(back, this);
 }
 
 void BannerMechanism::OnDestroy() {
-    AdsServices::InterstitialCloseEvent.Remove(fullscreenEnded_[0]);
-    AdsServices::InterstitialFailEvent.Remove(fullscreenEnded_[1]);
-    AdsServices::VideoCancelEvent.Remove(fullscreenEnded_[2]);
-    AdsServices::VideoFailEvent.Remove(fullscreenEnded_[3]);
-    AdsServices::VideoSuccessEvent.Remove(fullscreenEnded_[4]);
+    Kavlo::InterstitialCloseEvent.Remove(fullscreenEnded_[0]);
+    Kavlo::InterstitialFailEvent.Remove(fullscreenEnded_[1]);
+    Kavlo::VideoCancelEvent.Remove(fullscreenEnded_[2]);
+    Kavlo::VideoFailEvent.Remove(fullscreenEnded_[3]);
+    Kavlo::VideoSuccessEvent.Remove(fullscreenEnded_[4]);
     if (currentlyDisplayedCrossPromoBanner) currentlyDisplayedCrossPromoBanner->Shown.Remove(crossPromoShown_);
     if (instance == this) instance = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "sdk/ads/AdParsing.h"
 #include "sdk/ads/AdsServices.h"
 #include "sdk/ads/IAdsProvider.h"
+#include "sdk/facade/FirebaseRemoteConfig.h"
 
 namespace Quarrow::HyperCasual {
 
@@ -13,11 +14,11 @@ ENGINE_COMPONENT(InterstitialMechanism, engine::Behaviour) {}
 
 void InterstitialMechanism::Initialize() {
     GetConfiguration();
-    if (!fetchSubscription_) fetchSubscription_ = AdsServices::RemoteFetchSucceeded.Add([this] { GetConfiguration(); }, this);
+    if (!fetchSubscription_) fetchSubscription_ = FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Add([this] { GetConfiguration(); }, this);
 }
 
 void InterstitialMechanism::OnDestroy() {
-    AdsServices::RemoteFetchSucceeded.Remove(fetchSubscription_);
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Remove(fetchSubscription_);
     DestroyCpInterstitial();
     // The provider may already be gone at teardown; its events skip a destroyed mechanism.
 }

@@ -109,7 +109,7 @@ void AdImpressionTracker::DeserializeImpressions() {
 
 void AdImpressionTracker::IncreaseLifetimeRevenue(double revenue) {
     lifetimeRevenue += revenue;
-    if (auto& update = AdsServices::Current().updateConversionValue) update(lifetimeRevenue);
+    AdsServices::UpdateConversionValue(lifetimeRevenue);
     // The thresholds end at the last one: revenue beyond it has nothing left to announce.
     while (actualFloor < static_cast<int>(revenueFloors.size()) &&
            lifetimeRevenue > revenueFloors[static_cast<std::size_t>(actualFloor)]) {
@@ -126,8 +126,7 @@ void AdImpressionTracker::SaveLifetimeRevenue() {
 void AdImpressionTracker::AddFieldsToImpressionData(nlohmann::json& record, const std::string& adMediation) const {
     record["ad_mediation"] = adMediation;
     record["app_id"] = AdsServices::GetLocalParameter("appId");
-    auto& deviceId = AdsServices::Current().attributionDeviceId;
-    record["appsflyer_id"] = deviceId ? deviceId() : std::string();
+    record["appsflyer_id"] = AdsServices::AttributionDeviceId();
     record["server_version"] = ServerVersion;
     record["event_timestamp"] = UnixSeconds();
     // The body of a record never changes between resends (the server tells resends apart by

@@ -77,7 +77,7 @@ void MoPubProvider::Initialize(const std::vector<std::string>& ids, bool autoCac
     autoInterstitialCaching = autoCaching;
     Subscribe(true);
     if (consent) TraceAd("data_processing_options", {{"options", nlohmann::json::array()}, {"country", 0}, {"state", 0}});
-    if (auto& start = AdsServices::Current().startAdRevenue) start();
+    AdsServices::StartAdRevenue();
     Sdk::LoadPlugins(AdFormat::Banner, {bannerId});
     Sdk::LoadPlugins(AdFormat::Interstitial, {interstitialId});
     Sdk::LoadPlugins(AdFormat::Rewarded, {rewardedId});
@@ -389,7 +389,7 @@ void MoPubProvider::ImpressionTracked(std::string adUnitId, std::string impressi
     TraceAd("impression", {{"unit", adUnitId}, {"format", text("adunit_format")}, {"id", text("id")},
                            {"revenue", revenue.value_or(0)}});
     if (impressionTracker) impressionTracker->TrackImpression(data, AdMediationName, revenue);
-    if (auto& logRevenue = AdsServices::Current().logAdRevenue) logRevenue(data);
+    AdsServices::LogAdRevenue(data);
     AdsServices::SendEvent("ad_impression", {{"ad_platform", AdMediationName},
                                              {"ad_source", text("network_name")},
                                              {"ad_format", text("adunit_format")},

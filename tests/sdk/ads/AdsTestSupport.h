@@ -65,6 +65,9 @@ struct FakeServices {
         s.sendEvent = [this](const std::string& name, const nlohmann::json&) { events.push_back(name); };
         s.sendEventOnce = [this](const std::string& name) { events.push_back("once:" + name); };
         s.attributionDeviceId = [] { return std::string("device-1"); };
+        s.startAdRevenue = [] {};
+        s.logAdRevenue = [](const nlohmann::json&) {};
+        s.updateConversionValue = [](double) {};
         Quarrow::HyperCasual::AdsServices::Bind(std::move(s));
     }
     static std::string Find(const std::map<std::string, std::string>& m, std::string_view k) {

@@ -11,6 +11,8 @@
 #include "sdk/ads/BannerMechanism.h"
 #include "sdk/ads/InterstitialMechanism.h"
 #include "sdk/ads/RewardedMechanism.h"
+#include "sdk/facade/FirebaseRemoteConfig.h"
+#include "sdk/facade/Kavlo.h"
 #include "tests/sdk/ads/AdsTestSupport.h"
 
 using namespace Quarrow::HyperCasual;
@@ -133,10 +135,10 @@ TEST_F(InterstitialMechanismTest, ConfigurationFollowsFetchesAndAnEmptyValueKeep
     m->Initialize();
     EXPECT_EQ(m->cpInterstitialInterval, 4);
     services.remote["VozoInterstitialInterval"] = "";
-    AdsServices::RemoteFetchSucceeded.Invoke();
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Invoke();
     EXPECT_EQ(m->cpInterstitialInterval, 4);
     services.remote["VozoInterstitialInterval"] = "2.5";
-    AdsServices::RemoteFetchSucceeded.Invoke();
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Invoke();
     EXPECT_EQ(m->cpInterstitialInterval, -1);
 }
 
@@ -344,7 +346,7 @@ TEST_F(BannerMechanismTest, AFullscreenAdHidesTheBannerAndItComesBackOnlyIfStill
     m->ShowBanner();  // the game asks during the ad: nothing yet
     EXPECT_TRUE(provider.calls.empty());
 
-    AdsServices::VideoSuccessEvent.Invoke();
+    Kavlo::VideoSuccessEvent.Invoke();
     EXPECT_TRUE(m->bannerOnScreen);
     EXPECT_FALSE(m->interstitialOnScreen);
     EXPECT_EQ(provider.calls.back(), "banner");
@@ -353,7 +355,7 @@ TEST_F(BannerMechanismTest, AFullscreenAdHidesTheBannerAndItComesBackOnlyIfStill
     m->FullscreenAdShowed();
     m->HideBanner(true);
     provider.calls.clear();
-    AdsServices::InterstitialCloseEvent.Invoke();
+    Kavlo::InterstitialCloseEvent.Invoke();
     EXPECT_FALSE(m->bannerOnScreen);
     EXPECT_TRUE(provider.calls.empty() || provider.calls.back() != "banner");
 }
