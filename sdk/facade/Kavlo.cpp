@@ -10,6 +10,10 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/storage/Settings.h"
+#include "sdk/ads/BannerMechanism.h"
+#include "sdk/ads/InterstitialMechanism.h"
+#include "sdk/ads/RewardedMechanism.h"
+#include "sdk/ads/mopub/MoPubProvider.h"
 #include "sdk/core/Core.h"
 #include "sdk/facade/AppsFlyerProvider.h"
 #include "sdk/facade/FirebaseBinding.h"
@@ -113,8 +117,11 @@ void Kavlo::Setup() {
     conversionValueReporter_ = std::make_shared<ConversionValueReporter>(Upper(GetLocalParameter("HC_MidCore")) == "TRUE");
     Step("conversionValueReporter", {{"midCore", conversionValueReporter_->midCore()}});
 
-    // The interstitial and rewarded mechanisms are created here, as children
-    // "InterstitialMechanism" and "RewardedMechanism", once the ads module is part of the SDK.
+    interstitialMechanism = CreateChild<InterstitialMechanism>(*this, "InterstitialMechanism");
+    interstitialMechanism->Initialize();
+    rewardedMechanism = CreateChild<RewardedMechanism>(*this, "RewardedMechanism");
+    rewardedMechanism->Initialize();
+    Step("adMechanisms");
 
     CreateChild<FirebaseManager>(*this, "FirebaseManager");
     Outside::NativeAnalytics::Configure(GetLocalParameter("analytics_url"));
@@ -184,8 +191,12 @@ void Kavlo::CheckAndInitProviders() {
         appsFlyer->Initialize(GetLocalParameter("AppsFlyer_appId"), GetLocalParameter("AppsFlyer_devKey"));
     }
 
-    // 2. The banner mechanism ("BannerMechanism", raising BannerDisplayEvent on BannerShown) is
-    //    created here once the ads module is part of the SDK.
+    // 2. The banner mechanism.
+    if (!engine::GameObject::Find("BannerMechanism")) {
+        auto* banner = CreateChild<BannerMechanism>(*this, "BannerMechanism");
+        banner->BannerShown.Add([] { BannerDisplayEvent.Invoke(); }, this);
+        Step("bannerMechanism");
+    }
 
     // 3. Remote configuration, after a definite analytics answer.
     if (!fConsent && answered) {
@@ -300,10 +311,70 @@ void Kavlo::InitAds() {
     const bool manualCaching = GetLocalParameter("manual_interstitial_caching") == "TRUE";
     const std::string tag = GetParameter("ads_mediation");
     Step("adsStartup", {{"mediation", tag.empty() ? "IS" : tag}, {"manualCaching", manualCaching}});
-    // The ads module creates the chosen provider here ("MP": the mediation provider with the
-    // rewarded, interstitial and banner ids; otherwise the IronSource provider), gives it the
-    // privacy-policy consent, wires its events and hands it to the mechanisms.
+    std::vector<std::string> ids;
+    if (tag == "MP") {
+        auto* provider = CreateChild<MoPubProvider>(*this, "MoPubProvider");
+        adsProvider = provider;
+        ids = {GetLocalParameter("MoPub_rewarded"), GetLocalParameter("MoPub_interstitial"),
+               GetLocalParameter("MoPub_banner")};
+    } else {
+        // The other mediation and the store's own ads are not part of this build: ads stay
+        // off and every query answers "not ready".
+        engine::Debug::LogWarning("Kavlo: no ad provider for the mediation \"" + (tag.empty() ? std::string("IS") : tag) +
+                                  "\" in this build; ads are off");
+    }
+    if (adsProvider) {
+        adsProvider->SetConsent(Status(ConsentType::PrivacyPolicy) == ConsentStatus::Granted);
+        WireAdEvents();
+    }
     Outside::AttributionSdk::SetAdditionalData({{"mediation", tag.empty() ? "IS" : tag}});
+    if (!adsProvider) return;
+    adsProvider->Initialize(ids, !manualCaching);
+    if (auto* banner = BannerMechanism::Instance()) banner->SetAdsProvider(adsProvider);
+    if (interstitialMechanism) interstitialMechanism->SetAdsProvider(adsProvider);
+    if (rewardedMechanism) rewardedMechanism->SetAdsProvider(adsProvider);
+}
+
+void Kavlo::WireAdEvents() {
+    if (auto* m = interstitialMechanism) {
+        m->InterstitialCloseEvent.Add([] { InterstitialCloseEvent.Invoke(); }, this);
+        m->InterstitialDisplayEvent.Add(
+            [this](std::string placement) {
+                if (analyticsTracker) analyticsTracker->TrackDisplay(AdType::interstitial, placement);
+                InterstitialDisplayEvent.Invoke();
+            },
+            this);
+        m->InterstitialClickEvent.Add([] { InterstitialClickEvent.Invoke(); }, this);
+        m->InterstitialFailEvent.Add([] { InterstitialFailEvent.Invoke(); }, this);
+    }
+    if (auto* m = rewardedMechanism) {
+        m->VideoCachedSuccessfulEvent.Add(
+            [this] {
+                if (analyticsTracker) analyticsTracker->TrackFill(AdType::rewarded);
+            },
+            this);
+        m->VideoCanceledEvent.Add(
+            [this] {
+                VideoCancelEvent.Invoke();
+                if (analyticsTracker) analyticsTracker->TrackFill(AdType::rewarded);
+            },
+            this);
+        m->VideoClickEvent.Add([] { VideoClickEvent.Invoke(); }, this);
+        m->VideoSuccessEvent.Add([] { VideoSuccessEvent.Invoke(); }, this);
+        m->VideoFailEvent.Add(
+            [this](std::string placement) {
+                if (analyticsTracker) analyticsTracker->TrackAdFail(AdType::rewarded, placement);
+                VideoFailEvent.Invoke();
+            },
+            this);
+        m->VideoDisplayEvent.Add(
+            [this](std::string placement) {
+                if (analyticsTracker) analyticsTracker->TrackDisplay(AdType::rewarded, placement);
+                VideoDisplayEvent.Invoke();
+            },
+            this);
+    }
+    adsProvider->BannerShowEvent.Add([] { BannerDisplayEvent.Invoke(); }, this);
 }
 
 // --- configuration ---
@@ -328,16 +399,64 @@ std::string Kavlo::GetDeviceRegion() {
     return instance->deviceRegionMechanism->GetDeviceRegion();
 }
 
-// --- ads (answered by the ads module's mechanisms once they are part of the SDK) ---
+// --- ads ---
 
-bool Kavlo::IsInterstitialReady(const std::string&) { return false; }
-void Kavlo::ShowInterstitial(const std::string&) {}
-void Kavlo::StartCachingInterstitial() {}
-bool Kavlo::IsRewardedReady(const std::string&) { return false; }
-bool Kavlo::IsRewardedShowed() { return false; }
-void Kavlo::ShowRewarded(const std::string&) {}
-void Kavlo::ShowBanner() {}
-void Kavlo::HideBanner() {}
+namespace {
+// Before a full-screen ad the banner steps aside, keeping the wish to show it.
+void BannerStepsAside() {
+    auto* banner = BannerMechanism::Instance();
+    if (!banner) return;
+    banner->interstitialOnScreen = true;
+    if (banner->bannerOnScreen) banner->HideBanner(false);
+}
+}  // namespace
+
+bool Kavlo::IsInterstitialReady(const std::string& placement) {
+    if (wasDestroyed || !instance || !instance->interstitialMechanism) return false;
+    return instance->interstitialMechanism->IsInterstitialReady(placement);
+}
+
+void Kavlo::ShowInterstitial(const std::string& placement) {
+    if (wasDestroyed || !instance || !instance->interstitialMechanism) return;
+    if (instance->interstitialMechanism->IsInterstitialReady(placement)) BannerStepsAside();
+    instance->interstitialMechanism->ShowInterstitial(placement);
+}
+
+void Kavlo::StartCachingInterstitial() {
+    if (wasDestroyed || !instance || !instance->adsProvider) return;
+    instance->adsProvider->StartCachingInterstitial();
+}
+
+bool Kavlo::IsRewardedReady(const std::string& placement) {
+    if (wasDestroyed || !instance || !instance->rewardedMechanism) return false;
+    return instance->rewardedMechanism->IsRewardedReady(placement);
+}
+
+bool Kavlo::IsRewardedShowed() {
+    if (wasDestroyed || !instance || !instance->rewardedMechanism) return false;
+    return instance->rewardedMechanism->IsRewardedShowed();
+}
+
+void Kavlo::ShowRewarded(const std::string& placement) {
+    if (wasDestroyed || !instance || !instance->rewardedMechanism) return;
+    if (instance->rewardedMechanism->IsRewardedReady(placement)) BannerStepsAside();
+    instance->rewardedMechanism->ShowRewarded(placement);
+}
+
+void Kavlo::ShowBanner() {
+    if (wasDestroyed) return;
+    if (auto* banner = BannerMechanism::Instance()) banner->ShowBanner();
+}
+
+void Kavlo::HideBanner() {
+    if (wasDestroyed) return;
+    if (auto* banner = BannerMechanism::Instance()) banner->HideBanner(true);
+}
+
+void Kavlo::UpdateConversionValue(double lifetimeRevenue) {
+    if (wasDestroyed || !instance || !instance->conversionValueReporter_) return;
+    instance->conversionValueReporter_->OnLifetimeRevenue(lifetimeRevenue);
+}
 
 void Kavlo::TrackNoRewardedVideo(const std::string& placement) {
     if (wasDestroyed || !instance || !instance->analyticsTracker) return;

@@ -11,8 +11,9 @@
 // the app-instance id, the one-time device event) only reaches local stand-ins. Each start-up
 // step is written to the trace as a "kavlo" line {"step": name}.
 //
-// The ad mechanisms (interstitial, rewarded, banner) and the ad providers come with the ads
-// module; until it is there the ad queries answer "not ready" and show calls do nothing.
+// The ad mechanisms (interstitial, rewarded, banner) decide where each ad comes from; the ad
+// provider, created once ads start, loads and shows them. The game reaches them only through
+// the static ad calls here, and hears of outcomes through the static events.
 //
 // Main thread only.
 
@@ -32,6 +33,10 @@
 namespace Quarrow::HyperCasual {
 
 class AppsFlyerProvider;
+class BannerMechanism;
+class IAdsProvider;
+class InterstitialMechanism;
+class RewardedMechanism;
 class ConversionValueReporter;
 class DeviceRegionMechanism;
 class WhitelistMechanism;
@@ -43,6 +48,7 @@ public:
     // --- per-instance state ---
     bool isPaused = false;
     std::optional<std::map<std::string, std::string>> configuration;
+    IAdsProvider* adsProvider = nullptr;  // a component on a child of the facade's object
     AppsFlyerProvider* appsFlyer = nullptr;
     std::unique_ptr<AnalyticsTracker> analyticsTracker;
     WhitelistMechanism* whitelistMechanism = nullptr;
@@ -51,6 +57,8 @@ public:
     bool shouldWaitForAttPopup = false;
     bool adsInitialized = false;
     bool fConsent = false;
+    InterstitialMechanism* interstitialMechanism = nullptr;
+    RewardedMechanism* rewardedMechanism = nullptr;
     bool isFbCcpaSet = false;
     bool reviewPopupShowed = false;
     bool isFbInitStarted = false;
@@ -78,6 +86,8 @@ public:
     static bool IsRewardedShowed();
     static void ShowRewarded(const std::string& placement);
     static void TrackNoRewardedVideo(const std::string& placement);
+    // Hands the install's lifetime ad revenue to the conversion-value reporter.
+    static void UpdateConversionValue(double lifetimeRevenue);
     static void ShowBanner();
     static void HideBanner();
     static std::string GetAppId();
@@ -114,6 +124,7 @@ private:
     void StartRemoteConfig();
     void WaitForFetchConfig();
     void InitAds();
+    void WireAdEvents();
     engine::Routine WaitBeforeAdsStartup();
     engine::Routine DelayedRemoteConfig(double seconds);
     void SubscribeToConsent();

@@ -74,6 +74,35 @@ void DevServer::AddEndpoints() {
         std::lock_guard lock(mutex_);
         res.set_content(nlohmann::json(events_).dump(), "application/json");
     });
+
+    auto impression = [this](const httplib::Request& req, httplib::Response& res) {
+        if (req.body.size() > MaxBatchBytes) {
+            res.status = 413;
+            return;
+        }
+        auto record = nlohmann::json::parse(req.body, nullptr, false);
+        const std::string identity = req.get_header_value("Idempotency-Key");
+        if (record.is_discarded() || !record.is_object() || identity.empty()) {
+            res.status = 400;
+            res.set_content(R"({"status":"error","message":"expected one JSON object and an Idempotency-Key"})",
+                            "application/json");
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        if (impressionIds_.insert(identity).second) {
+            record["path"] = req.path;
+            impressions_.push_back(std::move(record));
+        } else {
+            ++resentImpressions_;
+        }
+        res.set_content(R"({"status":"ok"})", "application/json");
+    };
+    server_.Post("/send-data/v1", impression);
+    server_.Post("/send-data/ironsource/v1", impression);
+    server_.Get("/impressions", [this](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(mutex_);
+        res.set_content(nlohmann::json(impressions_).dump(), "application/json");
+    });
 }
 
 int DevServer::Start() {
@@ -119,6 +148,16 @@ std::vector<nlohmann::json> DevServer::AnalyticsEvents() const {
 std::size_t DevServer::ResentAnalyticsEvents() const {
     std::lock_guard lock(mutex_);
     return resent_;
+}
+
+std::vector<nlohmann::json> DevServer::Impressions() const {
+    std::lock_guard lock(mutex_);
+    return impressions_;
+}
+
+std::size_t DevServer::ResentImpressions() const {
+    std::lock_guard lock(mutex_);
+    return resentImpressions_;
 }
 
 }  // namespace devserver

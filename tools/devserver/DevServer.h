@@ -10,6 +10,12 @@
 //                           by its id (a resent event is acknowledged and not recorded again)
 //   GET  /analytics/events  the recorded events, as a JSON array
 //   GET  /health            "ok"
+// Endpoints of the ads:
+//   POST /send-data/v1, /send-data/ironsource/v1
+//                           one impression record (a JSON object) per request, answered
+//                           {"status":"ok"}; recorded once by its "Idempotency-Key" header (a
+//                           resend is acknowledged and not recorded again)
+//   GET  /impressions       the recorded impressions, as a JSON array (each with its "path")
 // Every request is counted (RequestCount), including ones no endpoint takes.
 
 #include <httplib.h>
@@ -59,6 +65,9 @@ public:
     std::vector<nlohmann::json> AnalyticsEvents() const;
     // Events that arrived again under an id already recorded.
     std::size_t ResentAnalyticsEvents() const;
+    std::vector<nlohmann::json> Impressions() const;
+    // Impressions that arrived again under an identity already recorded.
+    std::size_t ResentImpressions() const;
 
 private:
     void AddEndpoints();
@@ -73,6 +82,9 @@ private:
     std::vector<nlohmann::json> events_;
     std::set<std::string> eventIds_;
     std::size_t resent_ = 0;
+    std::vector<nlohmann::json> impressions_;
+    std::set<std::string> impressionIds_;
+    std::size_t resentImpressions_ = 0;
 };
 
 }  // namespace devserver
