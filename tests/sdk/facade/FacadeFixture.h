@@ -137,6 +137,12 @@ protected:
         for (const auto& l : Lines("kavlo")) out.push_back(l["step"]);
         return out;
     }
+    // The first "kavlo" line of a step (null when there is none).
+    nlohmann::json StepLine(const std::string& step) const {
+        for (const auto& l : Lines("kavlo"))
+            if (l["step"] == step) return l;
+        return nullptr;
+    }
     // "step", "sdk.call" and "consent" and "http" lines in trace order.
     std::vector<std::string> Timeline() const {
         std::vector<std::string> out;

@@ -24,8 +24,9 @@ protected:
 };
 
 // Before any answer: configuration, the first-session record, the local stand-ins.
-const std::vector<std::string> kBeforeAnswer = {"configuration", "conversionValueReporter", "firebaseManager",
-                                                "firstSession",  "consentSubscribed",       "analyticsTracker"};
+const std::vector<std::string> kBeforeAnswer = {"configuration",    "conversionValueReporter", "adMechanisms",
+                                                "firebaseManager",  "firstSession",            "consentSubscribed",
+                                                "analyticsTracker"};
 
 TEST_F(StartupTest, StoredGrantStartsAttributionRemoteConfigurationAndThenAdsInOrder) {
     Store(ConsentType::PrivacyPolicy, ConsentStatus::Granted);
@@ -33,8 +34,8 @@ TEST_F(StartupTest, StoredGrantStartsAttributionRemoteConfigurationAndThenAdsInO
     StartWithAttributionDelay(0.5f);
     Run(1.0);
     auto expected = kBeforeAnswer;
-    expected.insert(expected.end(), {"attribution", "remoteConfiguration", "remoteConfigurationStarted", "adsWait",
-                                     "facebookInit", "adsStartup"});
+    expected.insert(expected.end(), {"attribution", "bannerMechanism", "remoteConfiguration",
+                                     "remoteConfigurationStarted", "adsWait", "facebookInit", "adsStartup"});
     EXPECT_EQ(Steps(), expected);
 
     const auto t = Timeline();
@@ -47,7 +48,7 @@ TEST_F(StartupTest, StoredGrantStartsAttributionRemoteConfigurationAndThenAdsInO
     for (std::size_t i = 1; i < order.size(); ++i) {
         EXPECT_LT(IndexOf(t, order[i - 1]), IndexOf(t, order[i])) << order[i - 1] << " before " << order[i];
     }
-    EXPECT_EQ(Lines("kavlo")[6]["hasGdprConsent"], true);
+    EXPECT_EQ(StepLine("attribution")["hasGdprConsent"], true);
     EXPECT_EQ(Calls("analytics", "setConsent").at(0)["granted"], true);
     EXPECT_EQ(Calls("crashreporting", "setCollectionEnabled").at(0)["enabled"], true);
     EXPECT_EQ(Calls("facebook", "setDataProcessingOptions").size(), 1u);
@@ -64,7 +65,7 @@ TEST_F(StartupTest, DeniedAnalyticsStillStartsEverythingWithConsentRefused) {
     EXPECT_NE(IndexOf(steps, "attribution"), -1);
     EXPECT_NE(IndexOf(steps, "remoteConfigurationStarted"), -1);
     EXPECT_NE(IndexOf(steps, "adsStartup"), -1);
-    EXPECT_EQ(Lines("kavlo")[6]["hasGdprConsent"], false);
+    EXPECT_EQ(StepLine("attribution")["hasGdprConsent"], false);
     EXPECT_EQ(Calls("analytics", "setConsent").at(0)["granted"], false);
     EXPECT_EQ(Calls("crashreporting", "setCollectionEnabled").at(0)["enabled"], false);
     // Privacy policy not granted: the data-processing option is not set.
@@ -75,7 +76,7 @@ TEST_F(StartupTest, AnUnansweredConsentHoldsAttributionAndRemoteConfigurationUnt
     StartWithAttributionDelay(0.2f);
     Run(12.0);  // past the attribution time-out: nothing waits on a timer
     auto expected = kBeforeAnswer;
-    expected.push_back("facebookInit");
+    expected.insert(expected.end(), {"bannerMechanism", "facebookInit"});
     EXPECT_EQ(Steps(), expected);
     EXPECT_TRUE(Calls("attribution", "initSDK").empty());
     EXPECT_TRUE(Calls("remoteconfig", "initialize").empty());
@@ -88,7 +89,7 @@ TEST_F(StartupTest, AnUnansweredConsentHoldsAttributionAndRemoteConfigurationUnt
     EXPECT_LT(IndexOf(t, "consent.Analytics"), IndexOf(t, "attribution"));
     EXPECT_LT(IndexOf(t, "attribution"), IndexOf(t, "remoteConfiguration"));
     EXPECT_LT(IndexOf(t, "remoteConfiguration"), IndexOf(t, "adsStartup"));
-    EXPECT_EQ(Lines("kavlo")[7]["hasGdprConsent"], true);
+    EXPECT_EQ(StepLine("attribution")["hasGdprConsent"], true);
     // Each consent change re-runs the checks, but every piece starts once.
     EXPECT_EQ(Calls("attribution", "initSDK").size(), 1u);
     EXPECT_EQ(Calls("remoteconfig", "initialize").size(), 1u);
@@ -106,8 +107,7 @@ TEST_F(StartupTest, AStoredAnswerCountsWhenItsTypeIsNoLongerAsked) {
     StartWithAttributionDelay(0.2f);
     Run(1.0);
     EXPECT_TRUE(Lines("consent_dialog").empty());  // nobody is asked again
-    EXPECT_EQ(Lines("kavlo")[6]["step"], "attribution");
-    EXPECT_EQ(Lines("kavlo")[6]["hasGdprConsent"], false);
+    EXPECT_EQ(StepLine("attribution")["hasGdprConsent"], false);
     EXPECT_EQ(Calls("analytics", "setConsent").at(0)["granted"], false);
     EXPECT_NE(IndexOf(Steps(), "adsStartup"), -1);
 }
@@ -131,7 +131,7 @@ TEST_F(StartupTest, OnlyTheFirstSessionWaitsForADeepLink) {
     Store(ConsentType::Analytics, ConsentStatus::Granted);
     StartWithAttributionDelay(0.1f);
     Run(5.0);
-    EXPECT_EQ(Lines("kavlo")[3]["first"], true);
+    EXPECT_EQ(StepLine("firstSession")["first"], true);
     auto waits = Lines("kavlo");
     std::erase_if(waits, [](const auto& l) { return l["step"] != "deepLinkWait"; });
     ASSERT_EQ(waits.size(), 1u);
@@ -142,7 +142,7 @@ TEST_F(StartupTest, OnlyTheFirstSessionWaitsForADeepLink) {
 
     StartWithAttributionDelay(0.1f);
     Run(1.0);
-    EXPECT_EQ(Lines("kavlo")[3]["first"], false);
+    EXPECT_EQ(StepLine("firstSession")["first"], false);
     EXPECT_EQ(IndexOf(Steps(), "deepLinkWait"), -1);
     EXPECT_NE(IndexOf(Steps(), "adsStartup"), -1);
 }
