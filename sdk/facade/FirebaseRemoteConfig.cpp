@@ -86,8 +86,11 @@ void FirebaseRemoteConfig::ConfigJsonReceiver(std::string json) {
             for (auto& p : pairs) values[p.key] = std::move(p.value);
             remoteConfigs = std::move(values);
         } else {
-            // Unparsable values are not values: the previous ones stay.
+            // Text that is no JSON object is a failed delivery, not an empty one: the previous
+            // values stay and the failure is announced as such.
             engine::Debug::LogWarning("remote configuration: " + error);
+            FetchFailed();
+            return;
         }
     }
     FetchSucceeded();

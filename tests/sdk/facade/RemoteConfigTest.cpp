@@ -137,7 +137,7 @@ TEST_F(RemoteConfigTest, TheLastGoodAnswerServesTheNextStartWithinTheMinimumFetc
     EXPECT_EQ(RemoteValue::Float("BannerRefreshTime"), 20.f);
 }
 
-TEST_F(RemoteConfigTest, JsonDeliveryReplacesTheValuesAndEmptyTextKeepsThem) {
+TEST_F(RemoteConfigTest, JsonDeliveryReplacesTheValuesEmptyTextKeepsThemAndBrokenTextFails) {
     StartGranted("/missing");
     Run(1.0);
     auto* bridge = FirebaseRemoteConfig::instance;
@@ -147,8 +147,11 @@ TEST_F(RemoteConfigTest, JsonDeliveryReplacesTheValuesAndEmptyTextKeepsThem) {
     bridge->ConfigJsonReceiver("");
     EXPECT_EQ(FirebaseRemoteConfig::GetValueForKey("VozoBannerInterval"), "3");
     EXPECT_EQ(succeeded, 2);
+    const int failedBefore = failed;
     bridge->ConfigJsonReceiver("{broken");
     EXPECT_EQ(FirebaseRemoteConfig::GetValueForKey("VozoBannerInterval"), "3");
+    EXPECT_EQ(succeeded, 2);
+    EXPECT_EQ(failed, failedBefore + 1);
 }
 
 TEST(RemoteValueParsing, TextsParseWholeOrGiveTheDefault) {
