@@ -64,8 +64,8 @@ int RunApp(const AppOptions& o) {
     if (!engine::SceneManager::LoadSceneNow(scene, engine::LoadSceneMode::Single, &error))
         return Fail(error.empty() ? "cannot load scene '" + scene + "'" : error);
     // The SDK's core services (logger, diagnostics switch, routine host, consent...) start with
-    // the first scene, before its first frame.
-    Lumenor::Core::Initialize();
+    // the first scene, before its first frame (unless a component of the scene started the SDK).
+    if (!Lumenor::Core::IsInitialized() && !Lumenor::Core::IsInitializing()) Lumenor::Core::Initialize();
 
     // The window (or the headless target) exists before the first frame, so that one is drawn.
     rt.RequireSystem<engine::RenderSystem>();
