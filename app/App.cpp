@@ -18,6 +18,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/SettingsStore.h"
+#include "sdk/core/Core.h"
 
 namespace crashcar {
 namespace {
@@ -68,6 +69,9 @@ int RunApp(const AppOptions& o) {
     std::string error;
     if (!engine::SceneManager::LoadSceneNow(scene, engine::LoadSceneMode::Single, &error))
         return Fail(error.empty() ? "cannot load scene '" + scene + "'" : error);
+    // The SDK's core services (logger, diagnostics switch, routine host, consent...) start with
+    // the first scene, before its first frame (unless a component of the scene started the SDK).
+    if (!Lumenor::Core::IsInitialized() && !Lumenor::Core::IsInitializing()) Lumenor::Core::Initialize();
 
     // The window (or the headless target) exists before the first frame, so that one is drawn.
     rt.RequireSystem<engine::RenderSystem>();
@@ -92,6 +96,7 @@ int RunApp(const AppOptions& o) {
         }
     }
     rt.SendApplicationQuit();
+    Lumenor::Core::Deinitialize();
 
     nlohmann::json summary = {{"scene", scene},
                               {"frames", engine::Time::frameCount()},

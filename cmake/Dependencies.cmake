@@ -16,10 +16,11 @@ pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0 libplist++-2.0)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(TINYGLTF REQUIRED IMPORTED_TARGET tinygltf)
 
+# The development server and the tests' servers. cpp-httplib must be compiled with its own
+# pkg-config flags, or it crashes.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(CRASHCAR_TESTS OR CRASHCAR_BENCH)
   find_package(GTest REQUIRED)
-  # cpp-httplib must be compiled with its own pkg-config flags, or it crashes.
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(CRASHCAR_BENCH)
   find_package(benchmark REQUIRED)

@@ -6,9 +6,9 @@
 #include "engine/data/FieldCodec.h"
 #include "engine/storage/Settings.h"
 #include "game/cameras/PostCrashCamera.h"
-#include "game/core/Analytics.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Scheduler.h"
+#include "sdk/facade/Kavlo.h"
 
 ENGINE_COMPONENT(LevelManager, engine::Behaviour) {}
 
@@ -63,7 +63,7 @@ void LevelManager::BuyLevel(Level* level) {
     SetCurrentLevelIndex(level->number);
     if (maxLevelIndex() < currentLevelIndex()) SetMaxLevelIndex(currentLevelIndex());
     GameEvents::EnterReset(true);
-    Analytics::SendEvent("LEVEL_" + level->gameObject()->name() + "_BOUGHT");
+    Quarrow::HyperCasual::Kavlo::SendEvent("LEVEL_" + level->gameObject()->name() + "_BOUGHT");
     if (!level->unlockCars.empty() && showNewLevelScreenHook) showNewLevelScreenHook(level);
 }
 

@@ -122,7 +122,9 @@ TEST_F(LevelFixture, BuyLevelUnlocksStoresResetsAndReports) {
     EXPECT_EQ(WorldsActive(), (std::vector<bool>{false, false, false, true, false, false}));
     bool reported = false;
     for (const auto& l : engine::Trace::captured())
-        if (l["type"] == "analytics" && l["event"] == "LEVEL_Map3_BOUGHT") reported = true;
+        if (l["type"] == "outside" && l["sdk"] == "analytics" && l["call"] == "logEvent" &&
+            l["name"] == "LEVEL_Map3_BOUGHT")
+            reported = true;
     EXPECT_TRUE(reported);
 
     LevelManager::BuyLevel(levels[4]);

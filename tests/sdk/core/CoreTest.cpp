@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "engine/core/GameObject.h"
@@ -118,11 +119,14 @@ TEST_F(CoreTest, ServicesStartInOrderAreFoundAndStopInReverse) {
     ASSERT_EQ(completed, std::optional<bool>(true));
     EXPECT_EQ(succeeded, 1);
     EXPECT_TRUE(Core::IsInitialized());
-    EXPECT_EQ(Core::InitializationOrder(),
-              (std::vector<std::string>{"Lumenor.RoutineHostService", "Tests.Core.C",
-                                        "Lumenor.FilteredLoggerConfigurator.LoggerConfiguratorService",
-                                        "Lumenor.Privacy.ConsentService", "Tests.Core.B", "Tests.Core.A",
-                                        "Tests.Core.D"}));
+    // Other modules' services start too; the order among these is what is checked.
+    const std::vector<std::string> expected{"Lumenor.RoutineHostService", "Tests.Core.C",
+                                            "Lumenor.FilteredLoggerConfigurator.LoggerConfiguratorService",
+                                            "Lumenor.Privacy.ConsentService", "Tests.Core.B", "Tests.Core.A",
+                                            "Tests.Core.D"};
+    std::vector<std::string> order = Core::InitializationOrder();
+    std::erase_if(order, [&](const std::string& name) { return std::ranges::find(expected, name) == expected.end(); });
+    EXPECT_EQ(order, expected);
     EXPECT_EQ(control.calls, (std::vector<std::string>{"init C", "init B", "init A", "init D"}));
 
     auto alpha = Core::GetService<IAlpha>();

@@ -1,0 +1,133 @@
+#include "sdk/ads/InterstitialMechanism.h"
+
+#include "engine/core/Routine.h"
+#include "sdk/ads/AdParsing.h"
+#include "sdk/ads/AdsServices.h"
+#include "sdk/ads/IAdsProvider.h"
+#include "sdk/facade/FirebaseRemoteConfig.h"
+
+namespace Quarrow::HyperCasual {
+
+using Lumenor::CrossPromo::AdUnit;
+
+ENGINE_COMPONENT(InterstitialMechanism, engine::Behaviour) {}
+
+void InterstitialMechanism::Initialize() {
+    GetConfiguration();
+    if (!fetchSubscription_) fetchSubscription_ = FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Add([this] { GetConfiguration(); }, this);
+}
+
+void InterstitialMechanism::OnDestroy() {
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Remove(fetchSubscription_);
+    DestroyCpInterstitial();
+    // The provider may already be gone at teardown; its events skip a destroyed mechanism.
+}
+
+void InterstitialMechanism::GetConfiguration() {
+    const std::string value = AdsServices::GetParameter("VozoInterstitialInterval");
+    if (value.empty()) return;
+    auto parsed = ParseInt(value);
+    if (!parsed) {
+        cpInterstitialInterval = -1;
+        return;
+    }
+    cpInterstitialInterval = *parsed;
+    if (cpInterstitialInterval > 0 && !cpInterstitial) LoadCpInterstitial();
+}
+
+void InterstitialMechanism::SetAdsProvider(IAdsProvider* provider) {
+    if (adsProvider || !provider) return;
+    adsProvider = provider;
+    provider->EndOfAdEvent.Add(this, &InterstitialMechanism::OnEndOfAd);
+    provider->InterstitialClickedEvent.Add(this, &InterstitialMechanism::OnClicked);
+    provider->InterstitialDisplayEvent.Add(this, &InterstitialMechanism::OnDisplay);
+    provider->AdFailEvent.Add(this, &InterstitialMechanism::OnFail);
+}
+
+void InterstitialMechanism::StartCachingInterstitial() {
+    if (adsProvider) adsProvider->StartCachingInterstitial();
+}
+
+void InterstitialMechanism::LoadCpInterstitial() {
+    if (cpInterstitialInterval < 0) return;
+    cpInterstitial = AdsServices::GetCrossPromoAd(AdUnit::Interstitial);
+    if (!cpInterstitial) return;
+    cpSubscriptions_[0] = cpInterstitial->Clicked.Add([this] { InterstitialClickEvent.Invoke(); }, this);
+    cpSubscriptions_[1] = cpInterstitial->Shown.Add([this] { InterstitialDisplayEvent.Invoke(lastPlacement); }, this);
+    cpSubscriptions_[2] = cpInterstitial->Hidden.Add([this] { StartCoroutine(CpClosed()); }, this);
+    cpSubscriptions_[3] = cpInterstitial->ShowFailed.Add([this] { StartCoroutine(CpFailed()); }, this);
+}
+
+void InterstitialMechanism::DestroyCpInterstitial() {
+    if (!cpInterstitial) return;
+    cpInterstitial->Clicked.Remove(cpSubscriptions_[0]);
+    cpInterstitial->Shown.Remove(cpSubscriptions_[1]);
+    cpInterstitial->Hidden.Remove(cpSubscriptions_[2]);
+    cpInterstitial->ShowFailed.Remove(cpSubscriptions_[3]);
+    auto ad = std::move(cpInterstitial);
+    cpInterstitial = nullptr;
+    ad->Destroy();
+}
+
+bool InterstitialMechanism::IsCpInterstitalReady() {
+    if (!cpInterstitial) LoadCpInterstitial();
+    return cpInterstitial != nullptr;
+}
+
+bool InterstitialMechanism::IsInterstitialReady(const std::string& placement) {
+    if (adsProvider && adsProvider->IsInterstitialReady(placement)) return true;
+    if (cpInterstitial) return true;
+    LoadCpInterstitial();
+    return cpInterstitial != nullptr;
+}
+
+void InterstitialMechanism::ShowInterstitial(const std::string& placement) {
+    lastPlacement = placement;
+    const bool cpTurn = cpInterstitialInterval > 0 && normalAdsCounter + 1 >= cpInterstitialInterval;
+    if (cpTurn) {
+        if (!cpInterstitial) LoadCpInterstitial();
+        if (cpInterstitial) {
+            ShowCpInterstitial();
+            return;
+        }
+    }
+    if (adsProvider && adsProvider->IsInterstitialReady(placement)) {
+        ++normalAdsCounter;
+        TraceAd("decision", {{"format", "interstitial"}, {"placement", placement}, {"source", "provider"},
+                             {"counter", normalAdsCounter}});
+        adsProvider->ShowAdWithLocation(placement);
+        return;
+    }
+    if (cpInterstitialInterval >= 0 && !cpInterstitial) LoadCpInterstitial();
+    if (cpInterstitialInterval < 0 || !cpInterstitial) {
+        TraceAd("decision", {{"format", "interstitial"}, {"placement", placement}, {"source", "none"}});
+        StartCoroutine(WaitBeforeFail());
+        return;
+    }
+    ShowCpInterstitial();
+}
+
+void InterstitialMechanism::ShowCpInterstitial() {
+    normalAdsCounter = 0;
+    TraceAd("decision", {{"format", "interstitial"}, {"placement", lastPlacement}, {"source", "crosspromo"}});
+    cpInterstitial->Show();
+}
+
+engine::Routine InterstitialMechanism::WaitBeforeFail() {
+    co_await engine::WaitForEndOfFrame();
+    InterstitialFailEvent.Invoke();
+}
+
+engine::Routine InterstitialMechanism::CpClosed() {
+    co_await engine::WaitForEndOfFrame();
+    DestroyCpInterstitial();
+    InterstitialCloseEvent.Invoke();
+}
+
+engine::Routine InterstitialMechanism::CpFailed() {
+    co_await engine::WaitForEndOfFrame();
+    DestroyCpInterstitial();
+    InterstitialFailEvent.Invoke();
+}
+
+}  // namespace Quarrow::HyperCasual

@@ -1,0 +1,10 @@
+list(APPEND sdk_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AttributionSdk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CrashReporting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FacebookSdk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NativeAnalytics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NativeRemoteConfig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testads/TestAdsManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testads/TestAdsNetwork.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testads/TestAdsOverlay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testads/TestAdsSettings.cpp)

@@ -1,0 +1,94 @@
+#include "sdk/outside/testads/TestAdsManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Debug.h"
+#include "sdk/outside/testads/TestAdsNetwork.h"
+
+namespace Quarrow::TestAds {
+
+ENGINE_COMPONENT(TestAdsManager, engine::Behaviour) {
+    type.Method("EmitSdkInitializedEvent", &TestAdsManager::EmitSdkInitializedEvent);
+    type.Method("EmitImpressionTrackedEvent", &TestAdsManager::EmitImpressionTrackedEvent);
+    type.Method("EmitInterstitialLoadedEvent", &TestAdsManager::EmitInterstitialLoadedEvent);
+    type.Method("EmitInterstitialFailedEvent", &TestAdsManager::EmitInterstitialFailedEvent);
+    type.Method("EmitInterstitialShownEvent", &TestAdsManager::EmitInterstitialShownEvent);
+    type.Method("EmitInterstitialClickedEvent", &TestAdsManager::EmitInterstitialClickedEvent);
+    type.Method("EmitInterstitialDismissedEvent", &TestAdsManager::EmitInterstitialDismissedEvent);
+    type.Method("EmitInterstitialExpiredEvent", &TestAdsManager::EmitInterstitialExpiredEvent);
+    type.Method("EmitRewardedVideoLoadedEvent", &TestAdsManager::EmitRewardedVideoLoadedEvent);
+    type.Method("EmitRewardedVideoFailedEvent", &TestAdsManager::EmitRewardedVideoFailedEvent);
+    type.Method("EmitRewardedVideoFailedToPlayEvent", &TestAdsManager::EmitRewardedVideoFailedToPlayEvent);
+    type.Method("EmitRewardedVideoShownEvent", &TestAdsManager::EmitRewardedVideoShownEvent);
+    type.Method("EmitRewardedVideoReceivedRewardEvent", &TestAdsManager::EmitRewardedVideoReceivedRewardEvent);
+    type.Method("EmitRewardedVideoClosedEvent", &TestAdsManager::EmitRewardedVideoClosedEvent);
+    type.Method("EmitRewardedVideoExpiredEvent", &TestAdsManager::EmitRewardedVideoExpiredEvent);
+    type.Method("EmitAdLoadedEvent", &TestAdsManager::EmitAdLoadedEvent);
+    type.Method("EmitAdFailedEvent", &TestAdsManager::EmitAdFailedEvent);
+    type.Method("EmitAdClickedEvent", &TestAdsManager::EmitAdClickedEvent);
+}
+
+namespace {
+// The payload as an object; a payload that is not one (a fault of whoever sent it) is logged
+// and read as an empty object, so the callback still arrives with empty fields.
+nlohmann::json Parse(const std::string& payload) {
+    auto json = nlohmann::json::parse(payload, nullptr, false);
+    if (!json.is_object()) {
+        engine::Debug::LogWarning("TestAdsManager: callback payload is not a JSON object: " + payload);
+        return nlohmann::json::object();
+    }
+    return json;
+}
+std::string Text(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+float Number(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<float>() : 0.f;
+}
+void Unit(const engine::Event<std::string>& e, const std::string& payload) {
+    e.Invoke(Text(Parse(payload), "adUnitId"));
+}
+void UnitError(const engine::Event<std::string, std::string>& e, const std::string& payload) {
+    auto j = Parse(payload);
+    e.Invoke(Text(j, "adUnitId"), Text(j, "error"));
+}
+}  // namespace
+
+void TestAdsManager::Update() {
+    TestAdsNetwork::Tick();
+}
+
+void TestAdsManager::EmitSdkInitializedEvent(std::string p) { Unit(OnSdkInitializedEvent, p); }
+void TestAdsManager::EmitImpressionTrackedEvent(std::string p) {
+    auto j = Parse(p);
+    auto data = j.find("impressionData");
+    OnImpressionTrackedEvent.Invoke(Text(j, "adUnitId"), data != j.end() ? data->dump() : "null");
+}
+void TestAdsManager::EmitInterstitialLoadedEvent(std::string p) { Unit(OnInterstitialLoadedEvent, p); }
+void TestAdsManager::EmitInterstitialFailedEvent(std::string p) { UnitError(OnInterstitialFailedEvent, p); }
+void TestAdsManager::EmitInterstitialShownEvent(std::string p) { Unit(OnInterstitialShownEvent, p); }
+void TestAdsManager::EmitInterstitialClickedEvent(std::string p) { Unit(OnInterstitialClickedEvent, p); }
+void TestAdsManager::EmitInterstitialDismissedEvent(std::string p) { Unit(OnInterstitialDismissedEvent, p); }
+void TestAdsManager::EmitInterstitialExpiredEvent(std::string p) { Unit(OnInterstitialExpiredEvent, p); }
+void TestAdsManager::EmitRewardedVideoLoadedEvent(std::string p) { Unit(OnRewardedVideoLoadedEvent, p); }
+void TestAdsManager::EmitRewardedVideoFailedEvent(std::string p) { UnitError(OnRewardedVideoFailedEvent, p); }
+void TestAdsManager::EmitRewardedVideoFailedToPlayEvent(std::string p) {
+    UnitError(OnRewardedVideoFailedToPlayEvent, p);
+}
+void TestAdsManager::EmitRewardedVideoShownEvent(std::string p) { Unit(OnRewardedVideoShownEvent, p); }
+void TestAdsManager::EmitRewardedVideoReceivedRewardEvent(std::string p) {
+    auto j = Parse(p);
+    OnRewardedVideoReceivedRewardEvent.Invoke(Text(j, "adUnitId"), Text(j, "label"), Number(j, "amount"));
+}
+void TestAdsManager::EmitRewardedVideoClosedEvent(std::string p) { Unit(OnRewardedVideoClosedEvent, p); }
+void TestAdsManager::EmitRewardedVideoExpiredEvent(std::string p) { Unit(OnRewardedVideoExpiredEvent, p); }
+void TestAdsManager::EmitAdLoadedEvent(std::string p) {
+    auto j = Parse(p);
+    OnAdLoadedEvent.Invoke(Text(j, "adUnitId"), Number(j, "height"));
+}
+void TestAdsManager::EmitAdFailedEvent(std::string p) { UnitError(OnAdFailedEvent, p); }
+void TestAdsManager::EmitAdClickedEvent(std::string p) { Unit(OnAdClickedEvent, p); }
+
+}  // namespace Quarrow::TestAds

@@ -1,0 +1,182 @@
+#include "sdk/outside/testads/TestAdsOverlay.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "sdk/outside/testads/TestAdsNetwork.h"
+
+namespace Quarrow::TestAds {
+
+using engine::Color;
+using engine::GameObject;
+using engine::RectTransform;
+using engine::Vector2;
+
+namespace {
+
+constexpr const char* kRootName = "TestAdsOverlay";
+const Color kBackdrop{0.07f, 0.09f, 0.16f, 0.97f};
+const Color kBadge{1.f, 0.8f, 0.1f, 1.f};
+const Color kCreativeTop{0.18f, 0.62f, 1.f, 1.f};
+const Color kCreativeReward{0.45f, 0.85f, 0.25f, 1.f};
+const Color kButton{0.95f, 0.3f, 0.35f, 1.f};
+const Color kInk{0.07f, 0.09f, 0.16f, 1.f};
+
+RectTransform* Rect(const char* name, engine::Transform* parent, Vector2 anchorMin, Vector2 anchorMax,
+                    Vector2 pivot, Vector2 pos, Vector2 size) {
+    GameObject* go = GameObject::Create(name, parent);
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->SetAnchors(anchorMin, anchorMax);
+    rt->SetPivot(pivot);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
+    return rt;
+}
+engine::Image* Panel(RectTransform* rt, Color c) {
+    auto* img = rt->gameObject()->AddComponent<engine::Image>();
+    img->color = c;
+    return img;
+}
+engine::Text* Label(const char* name, engine::Transform* parent, const std::string& text, int size, Color c,
+                    bool bold = true) {
+    auto* rt = Rect(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto* t = rt->gameObject()->AddComponent<engine::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = c;
+    t->fontStyle = bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
+    t->alignment = engine::TextAnchor::MiddleCenter;
+    t->raycastTarget = false;
+    return t;
+}
+
+struct Overlay {
+    engine::Ref<GameObject> root;
+    engine::Ref<GameObject> fullscreen;
+    engine::Ref<engine::Text> countdown;
+    engine::Ref<GameObject> closeButton;
+    engine::Ref<engine::Text> closeLabel;
+    engine::Ref<GameObject> banner;
+    bool rewarded = false;
+};
+Overlay& O() {
+    static Overlay o;
+    return o;
+}
+
+GameObject* Root() {
+    Overlay& o = O();
+    if (o.root) return o.root.get();
+    GameObject* go = GameObject::Create(kRootName);
+    go->AddComponent<RectTransform>();
+    auto* canvas = go->AddComponent<engine::Canvas>();
+    canvas->sortingOrder = 30000;  // above every screen of the game
+    auto* scaler = go->AddComponent<engine::CanvasScaler>();
+    scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = Vector2(1280, 720);
+    scaler->matchWidthOrHeight = 0.5f;
+    engine::SceneManager::DontDestroyOnLoad(go);
+    o = Overlay{};
+    o.root = go;
+    return go;
+}
+
+void Badge(engine::Transform* parent, Vector2 anchor, Vector2 pos) {
+    auto* badge = Rect("Badge", parent, anchor, anchor, anchor, pos, {150, 46});
+    Panel(badge, kBadge);
+    Label("BadgeLabel", badge, "TEST AD", 26, kInk);
+}
+
+void BuildFullscreen(bool rewarded) {
+    Overlay& o = O();
+    GameObject* root = Root();
+    if (o.fullscreen) engine::Object::DestroyImmediate(o.fullscreen.get());
+    auto* screen = Rect("Fullscreen", root->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    Panel(screen, kBackdrop);  // catches every tap under the ad
+    o.fullscreen = screen->gameObject();
+    o.rewarded = rewarded;
+    Badge(screen, {0, 1}, {24, -24});
+
+    auto* creative = Rect("Creative", screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {760, 400});
+    Panel(creative, rewarded ? kCreativeReward : kCreativeTop);
+    auto* title = Rect("Title", creative, {0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    Label("TitleLabel", title, rewarded ? "Rewarded test video" : "Test interstitial", 54, Color::white());
+    auto* sub = Rect("Subtitle", creative, {0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    Label("SubtitleLabel", sub,
+          rewarded ? "Watch to the end to earn the reward" : "Shown by the test-ads network", 30,
+          Color(1, 1, 1, 0.9f), false);
+
+    auto* count = Rect("Countdown", screen, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {600, 70});
+    o.countdown = Label("CountdownLabel", count, "", 36, Color::white());
+
+    auto* close = Rect("Close", screen, {1, 1}, {1, 1}, {1, 1}, {-24, -24}, {rewarded ? 300.f : 88.f, 72});
+    Panel(close, kButton);
+    auto* button = close->gameObject()->AddComponent<engine::Button>();
+    button->onClick.Add([] { TestAdsNetwork::Close(); });
+    o.closeLabel = Label("CloseLabel", close, rewarded ? "Close (no reward)" : "X", 30, Color::white());
+    o.closeButton = close->gameObject();
+    close->gameObject()->SetActive(rewarded);
+}
+
+}  // namespace
+
+void TestAdsOverlay::ShowFullscreen(bool rewarded) {
+    BuildFullscreen(rewarded);
+    UpdateFullscreen(rewarded ? TestAdsNetwork::settings().rewardedDuration : 0, TestAdsNetwork::CanClose());
+}
+
+void TestAdsOverlay::UpdateFullscreen(double countdownLeft, bool canClose) {
+    Overlay& o = O();
+    if (!o.fullscreen) return;
+    if (o.rewarded) {
+        const int left = static_cast<int>(std::ceil(countdownLeft));
+        if (o.countdown) o.countdown->SetText(left > 0 ? "Reward in " + std::to_string(left) : "Reward earned!");
+        if (o.closeLabel) o.closeLabel->SetText(left > 0 ? "Close (no reward)" : "Close");
+    } else if (o.countdown) {
+        o.countdown->SetText(canClose ? "" : "You can close this ad in a moment");
+    }
+    if (o.closeButton && o.closeButton->activeSelf() != canClose) o.closeButton->SetActive(canClose);
+}
+
+void TestAdsOverlay::HideFullscreen() {
+    Overlay& o = O();
+    if (o.fullscreen) engine::Object::Destroy(o.fullscreen.get());
+    o.fullscreen = nullptr;
+    o.countdown = nullptr;
+    o.closeButton = nullptr;
+    o.closeLabel = nullptr;
+}
+
+void TestAdsOverlay::ShowBanner(bool visible) {
+    Overlay& o = O();
+    if (!visible) {
+        if (o.banner) o.banner->SetActive(false);
+        return;
+    }
+    GameObject* root = Root();
+    if (!o.banner) {
+        auto* banner = Rect("Banner", root->transform(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0}, {640, 100});
+        Panel(banner, Color(0.98f, 0.98f, 1.f, 1.f));
+        auto* strip = Rect("Strip", banner, {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {12, 0});
+        Panel(strip, kCreativeTop);
+        auto* badge = Rect("Badge", banner, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {26, 0}, {130, 40});
+        Panel(badge, kBadge);
+        Label("BadgeLabel", badge, "TEST AD", 22, kInk);
+        auto* text = Rect("Text", banner, {0, 0}, {1, 1}, {0.5f, 0.5f}, {80, 0}, {-170, 0});
+        Label("BannerLabel", text, "Test banner 320x50", 30, kInk);
+        auto* button = banner->gameObject()->AddComponent<engine::Button>();
+        button->onClick.Add([] { TestAdsNetwork::Click(); });
+        o.banner = banner->gameObject();
+    }
+    o.banner->SetActive(true);
+}
+
+}  // namespace Quarrow::TestAds
