@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -15,6 +19,7 @@
 #include "sdk/ads/mopub/MoPubConfigurator.h"
 #include "sdk/ads/mopub/MoPubProvider.h"
 #include "sdk/outside/testads/TestAdsNetwork.h"
+#include "tests/sdk/TestContent.h"
 #include "tests/sdk/ads/AdsTestSupport.h"
 
 using namespace Quarrow::HyperCasual;
@@ -295,6 +300,26 @@ TEST(TestAdsSettingsTest, BadValuesAreRejectedWithTheKeyAndChangeNothing) {
     EXPECT_EQ(s.fillRate, 0);
     EXPECT_EQ(s.reward, RewardOutcome::Late);
     EXPECT_FALSE(s.Load("/nonexistent/testads.json", error));
+}
+
+TEST(TestAdsSettingsTest, AHeadlessRunTakesItsFaultsFromTheDataDirectory) {
+    const auto dir = std::filesystem::temp_directory_path() / ("crashcar-testads-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::pair<const char*, double> files[] = {{R"({"fillRate": 0.25, "reward": "twice"})", 0.25},
+                                                    {"{not json", 1.0}};  // reported; the shipped values stay
+    for (auto [text, fill] : files) {
+        std::ofstream(dir / "testads.json") << text;
+        engine::RuntimeOptions options;
+        options.dataDir = dir.string();
+        engine::Runtime rt(options);
+        int errors = 0;
+        engine::Debug::logMessageReceived().Add([&](engine::LogType type, const std::string&) {
+            errors += type == engine::LogType::Error;
+        });
+        EXPECT_DOUBLE_EQ(TestAdsNetwork::settings().fillRate, fill) << text;
+        EXPECT_EQ(errors, fill == 1.0 ? 1 : 0);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
