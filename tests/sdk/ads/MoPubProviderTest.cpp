@@ -313,11 +313,12 @@ TEST(TestAdsSettingsTest, AHeadlessRunTakesItsFaultsFromTheDataDirectory) {
         options.dataDir = dir.string();
         engine::Runtime rt(options);
         int errors = 0;
-        engine::Debug::logMessageReceived().Add([&](engine::LogType type, const std::string&) {
+        auto counting = engine::Debug::logMessageReceived().Add([&](engine::LogType type, const std::string&) {
             errors += type == engine::LogType::Error;
         });
         EXPECT_DOUBLE_EQ(TestAdsNetwork::settings().fillRate, fill) << text;
         EXPECT_EQ(errors, fill == 1.0 ? 1 : 0);
+        engine::Debug::logMessageReceived().Remove(counting);
     }
     std::filesystem::remove_all(dir);
 }
