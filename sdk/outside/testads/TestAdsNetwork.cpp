@@ -81,12 +81,9 @@ void ReadSettingsFiles() {
     std::string error;
     using Lumenor::Utility::FileUtility;
     using Lumenor::Utility::TargetDirectory;
-    if (auto text = FileUtility::ReadTextFile(TestAdsNetwork::kSettingsFile, TargetDirectory::StreamingAssets)) {
-        auto json = nlohmann::json::parse(*text, nullptr, false);
-        if (json.is_discarded() || !s.settings.Apply(json, error))
-            engine::Debug::LogError(std::string("test-ads settings ") + TestAdsNetwork::kSettingsFile + ": " +
-                                    (json.is_discarded() ? std::string("not valid JSON") : error));
-    }
+    if (auto text = FileUtility::ReadTextFile(TestAdsNetwork::kSettingsFile, TargetDirectory::StreamingAssets);
+        text && !s.settings.ApplyText(*text, error))
+        engine::Debug::LogError(std::string("test-ads settings ") + TestAdsNetwork::kSettingsFile + ": " + error);
     if (engine::Runtime::Exists() && !engine::Runtime::Current().options().dataDir.empty()) {
         const std::string path = engine::Runtime::Current().options().dataDir + "/testads.json";
         std::error_code ec;

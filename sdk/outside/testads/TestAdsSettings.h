@@ -41,6 +41,9 @@ struct TestAdsSettings {
     // Reads the keys present in `json` over the current values. On a bad value nothing is
     // changed and `error` names the key.
     bool Apply(const nlohmann::json& json, std::string& error);
+    // Reads the text of a settings file (see above). On failure nothing is changed and `error`
+    // says why.
+    bool ApplyText(std::string_view text, std::string& error);
     // Reads a settings file (see above). On failure nothing is changed and `error` says why.
     bool Load(const std::string& path, std::string& error);
     nlohmann::json ToJson() const;

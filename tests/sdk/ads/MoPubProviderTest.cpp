@@ -317,7 +317,7 @@ TEST(TestAdsSettingsTest, AHeadlessRunTakesItsFaultsFromTheDataDirectory) {
             errors += type == engine::LogType::Error;
         });
         EXPECT_DOUBLE_EQ(TestAdsNetwork::settings().fillRate, fill) << text;
-        EXPECT_EQ(errors, fill == 1.0 ? 1 : 0);
+        EXPECT_EQ(errors, fill == 1.0 ? 1 : 0) << text;
         engine::Debug::logMessageReceived().Remove(counting);
     }
     std::filesystem::remove_all(dir);
