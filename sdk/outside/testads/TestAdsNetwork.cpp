@@ -195,7 +195,7 @@ void ShowFullscreen(AdFormat format, const std::string& unit) {
         return;
     }
     s.showing = Showing{format, unit, Now(), false};
-    TestAdsOverlay::ShowFullscreen(format == AdFormat::Rewarded);
+    if (s.settings.overlays) TestAdsOverlay::ShowFullscreen(format == AdFormat::Rewarded);
     Schedule(rewarded ? "EmitRewardedVideoShownEvent" : "EmitInterstitialShownEvent", UnitPayload(unit), 0);
     SendImpression(format, unit);
 }
@@ -205,6 +205,7 @@ void SendReward(const std::string& unit, double delay) {
 }
 
 void RefreshBannerOverlay() {
+    if (!S().settings.overlays) return;
     bool visible = false;
     for (auto& [unit, b] : S().banners) visible = visible || (b.loaded && b.visible);
     TestAdsOverlay::ShowBanner(visible);
@@ -399,7 +400,7 @@ void TestAdsNetwork::Tick() {
             }
         }
         if (s.settings.autoClose >= 0 && elapsed >= s.settings.autoClose) Close();
-        if (s.showing)
+        if (s.showing && s.settings.overlays)
             TestAdsOverlay::UpdateFullscreen(s.showing->format == AdFormat::Rewarded
                                                  ? CountdownLeft()
                                                  : std::max(0.0, s.settings.interstitialCloseAfter - elapsed),

@@ -67,6 +67,13 @@ bool TestAdsSettings::Apply(const nlohmann::json& json, std::string& error) {
         }
         next.network = it->get<std::string>();
     }
+    if (auto it = json.find("overlays"); it != json.end()) {
+        if (!it->is_boolean()) {
+            error = "\"overlays\" must be true or false";
+            return false;
+        }
+        next.overlays = it->get<bool>();
+    }
     if (auto it = json.find("seed"); it != json.end()) {
         if (!it->is_number_unsigned() || it->get<std::uint64_t>() > 0xffffffffu) {
             error = "\"seed\" must be a whole number from 0 to 4294967295";
@@ -116,6 +123,7 @@ nlohmann::json TestAdsSettings::ToJson() const {
             {"interstitialCloseAfter", interstitialCloseAfter},
             {"rewardedDuration", rewardedDuration},
             {"autoClose", autoClose},
+            {"overlays", overlays},
             {"seed", seed}};
 }
 

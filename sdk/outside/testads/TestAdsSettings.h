@@ -36,6 +36,7 @@ struct TestAdsSettings {
     double interstitialCloseAfter = 3;  // the close button appears after this many seconds
     double rewardedDuration = 5;        // the video's countdown
     double autoClose = -1;              // < 0: wait for the user
+    bool overlays = true;               // draw the ads (logic-only runs turn this off)
     std::uint32_t seed = 1;
 
     // Reads the keys present in `json` over the current values. On a bad value nothing is
