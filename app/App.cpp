@@ -59,13 +59,13 @@ int RunApp(const AppOptions& o) {
         if (!script->Load(o.inputFile, &error)) return Fail(error);
         rt.AddSystem(std::move(script));
     }
-    // The SDK's core services (logger, diagnostics switch, routine host, consent...) start before
-    // the first scene, whose components find them in the registry.
-    Lumenor::Core::Initialize();
     const std::string scene = o.scene.empty() ? kDefaultScene : o.scene;
     std::string error;
     if (!engine::SceneManager::LoadSceneNow(scene, engine::LoadSceneMode::Single, &error))
         return Fail(error.empty() ? "cannot load scene '" + scene + "'" : error);
+    // The SDK's core services (logger, diagnostics switch, routine host, consent...) start with
+    // the first scene, before its first frame (unless a component of the scene started the SDK).
+    if (!Lumenor::Core::IsInitialized() && !Lumenor::Core::IsInitializing()) Lumenor::Core::Initialize();
 
     // The window (or the headless target) exists before the first frame, so that one is drawn.
     rt.RequireSystem<engine::RenderSystem>();

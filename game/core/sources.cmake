@@ -1,4 +1,5 @@
 list(APPEND game_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ADCAnalyticsManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseCurrency.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Currencies.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Currency.cpp

@@ -15,6 +15,8 @@ ENGINE_COMPONENT(Quarrow::HyperCasual::FirebaseManager, engine::Behaviour) {
 namespace Quarrow::HyperCasual {
 
 bool FirebaseBinding::IsHmsOnly() {
+    // Decided once the facade has read its configuration; until then no device counts as one.
+    if (hmsOnly < 0 && !Kavlo::instance) return false;
     if (hmsOnly < 0) {
         std::string force = Kavlo::GetLocalParameter("FORCE_HMS");
         std::transform(force.begin(), force.end(), force.begin(), [](unsigned char c) { return std::tolower(c); });

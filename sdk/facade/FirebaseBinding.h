@@ -30,7 +30,8 @@ public:
     static void ManualRegisterNotification() {}
 
     // A device that has no Google services: the native utility's answer (never, on this
-    // platform) or the local configuration's "FORCE_HMS" lower-cased "true"; computed once per run.
+    // platform) or the local configuration's "FORCE_HMS" lower-cased "true"; computed once per
+    // run, once the facade has started.
     static bool IsHmsOnly();
 
 private:

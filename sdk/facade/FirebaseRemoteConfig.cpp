@@ -7,6 +7,7 @@
 #include "engine/core/TypeInfo.h"
 #include "sdk/facade/FirebaseBinding.h"
 #include "sdk/facade/Kavlo.h"
+#include "sdk/facade/RemoteDefaults.h"
 #include "sdk/outside/NativeRemoteConfig.h"
 
 using Quarrow::HyperCasual::FirebaseRemoteConfig;
@@ -41,6 +42,7 @@ void FirebaseRemoteConfig::_Initialize(int minimumFetchInterval) {
     auto& native = Outside::NativeRemoteConfig::getInstance();
     hasNative_ = true;
     native.setAddress(Kavlo::GetLocalParameter(AddressKey));
+    if (auto timeout = RemoteValue::ParseFloat(Kavlo::GetLocalParameter(TimeoutKey))) native.setTimeout(*timeout);
     native.initialize(minimumFetchInterval);
 }
 
@@ -84,8 +86,11 @@ void FirebaseRemoteConfig::ConfigJsonReceiver(std::string json) {
             for (auto& p : pairs) values[p.key] = std::move(p.value);
             remoteConfigs = std::move(values);
         } else {
-            // Unparsable values are not values: the previous ones stay.
+            // Text that is no JSON object is a failed delivery, not an empty one: the previous
+            // values stay and the failure is announced as such.
             engine::Debug::LogWarning("remote configuration: " + error);
+            FetchFailed();
+            return;
         }
     }
     FetchSucceeded();

@@ -19,6 +19,8 @@ public:
     static constexpr int MinimumFetchInterval = 3600;
     // The local configuration's address of the values (our stand-in's source).
     static constexpr const char* AddressKey = "remote_config_url";
+    // ... and the longest a fetch may take, in seconds.
+    static constexpr const char* TimeoutKey = "remote_config_timeout";
 
     static inline bool FirebaseConfigInitialized = false;
     static inline bool firebaseConfigReady = false;

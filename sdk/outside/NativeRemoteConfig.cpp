@@ -1,5 +1,6 @@
 #include "sdk/outside/NativeRemoteConfig.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/core/ClassState.h"
@@ -52,6 +53,10 @@ const engine::ClassState resetInstance{[] { NativeRemoteConfig::getInstance() = 
 }  // namespace
 
 void NativeRemoteConfig::setAddress(std::string address) { address_ = std::move(address); }
+
+void NativeRemoteConfig::setTimeout(double seconds) {
+    if (seconds > 0) timeout_ = seconds;
+}
 
 void NativeRemoteConfig::initialize(int minimumFetchIntervalSeconds) {
     minimumFetchInterval_ = minimumFetchIntervalSeconds;
@@ -117,9 +122,9 @@ void NativeRemoteConfig::fetch() {
     engine::net::HttpRequest request;
     request.url = address_;
     request.allowFile = address_.starts_with("file:");
-    request.connectTimeout = 5;
-    request.stallTimeout = 5;
-    request.totalTimeout = 10;
+    request.connectTimeout = std::min(5.0, timeout_);
+    request.stallTimeout = std::min(5.0, timeout_);
+    request.totalTimeout = timeout_;
     request.maxResponseBytes = MaxAnswerBytes;
     request.headers["Accept"] = "application/json";
     fetching_ = true;

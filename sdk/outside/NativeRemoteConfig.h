@@ -9,8 +9,8 @@
 // - The last good answer is kept in "remote_config_cache.json" in the persistent data
 //   directory with the time it was fetched; a fetch within the minimum fetch interval of that
 //   time answers from the cache without a request, in this run or the next.
-// - Requests use short time-outs (connect 5 s, stall 5 s, total 10 s) and never run on the
-//   game thread.
+// - Requests use short time-outs (by default 10 s in all, at most 5 s of them to connect or
+//   without progress) and never run on the game thread.
 
 #include <string>
 #include <utility>
@@ -31,6 +31,8 @@ public:
     static NativeRemoteConfig& getInstance();
     // Where values come from (set before initialize; empty: every fetch fails).
     void setAddress(std::string address);
+    // The longest a fetch may take, in seconds (> 0).
+    void setTimeout(double seconds);
     void initialize(int minimumFetchIntervalSeconds);
     void fetch();
     const std::vector<Pair>& getRemoteConfigs() const { return configs_; }
@@ -43,6 +45,7 @@ private:
     void Report(const char* message);
     std::string address_;
     int minimumFetchInterval_ = 3600;
+    double timeout_ = 10;
     bool fetching_ = false;
     std::vector<Pair> configs_;
 };

@@ -32,18 +32,22 @@ constexpr ConsentType operator&(ConsentType a, ConsentType b) {
 constexpr ConsentType operator~(ConsentType a) {
     return static_cast<ConsentType>(~static_cast<std::int32_t>(a));
 }
-constexpr ConsentType& operator|=(ConsentType& a, ConsentType b) { return a = a | b; }
+constexpr ConsentType& operator|=(ConsentType& a, ConsentType b) {
+    return a = a | b;
+}
 // Whether `mask` holds every type of `types` (and `types` is not empty).
 constexpr bool HasAll(ConsentType mask, ConsentType types) {
     return types != ConsentType::None && (mask & types) == types;
 }
 // Whether `mask` and `types` share a type.
-constexpr bool HasAny(ConsentType mask, ConsentType types) { return (mask & types) != ConsentType::None; }
+constexpr bool HasAny(ConsentType mask, ConsentType types) {
+    return (mask & types) != ConsentType::None;
+}
 
 // The five single types, in ascending order.
 inline constexpr std::array<ConsentType, 5> SingleConsentTypes{
-    ConsentType::PrivacyPolicy, ConsentType::Analytics, ConsentType::Profiling, ConsentType::AdvertisingIdentifier,
-    ConsentType::Over16YearsOld};
+    ConsentType::PrivacyPolicy, ConsentType::Analytics, ConsentType::Profiling,
+    ConsentType::AdvertisingIdentifier, ConsentType::Over16YearsOld};
 constexpr bool IsSingleConsentType(ConsentType t) {
     for (ConsentType s : SingleConsentTypes)
         if (s == t) return true;

@@ -23,8 +23,8 @@
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
-#include <variant>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace Lumenor::Utility {
@@ -72,17 +72,13 @@ public:
     // An empty task (never completes); a default for fields.
     Task() = default;
 
-    static Task FromResult(Value value)
-        requires(!std::is_void_v<T>)
-    {
+    static Task FromResult(Value value) requires(!std::is_void_v<T>) {
         Task t(std::make_shared<detail::TaskState<T>>());
         t.state_->value = std::move(value);
         t.state_->done = true;
         return t;
     }
-    static Task Completed()
-        requires std::is_void_v<T>
-    {
+    static Task Completed() requires std::is_void_v<T> {
         Task t(std::make_shared<detail::TaskState<T>>());
         t.state_->value.emplace();
         t.state_->done = true;
@@ -207,11 +203,7 @@ public:
         keep->Finish();
         return true;
     }
-    bool TrySetResult()
-        requires std::is_void_v<T>
-    {
-        return TrySetResult(std::monostate{});
-    }
+    bool TrySetResult() requires std::is_void_v<T> { return TrySetResult(std::monostate{}); }
     bool TrySetException(std::exception_ptr error) {
         if (state_->done) return false;
         state_->error = std::move(error);

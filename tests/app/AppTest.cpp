@@ -69,17 +69,18 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
-    std::vector<std::string> Base() {
+    std::vector<std::string> Base(const std::string& data = "data") {
         return {"--headless", "--content", std::string(CRASHCAR_SOURCE_DIR) + "/content", "--data-dir",
-                (dir / "data").string()};
+                (dir / data).string()};
     }
     fs::path dir;
 };
 }  // namespace
 
 TEST_F(AppTest, SameSceneAndSeedGiveTheSameTraceTwice) {
+    // Each run is a fresh install: what a run stores (consent answers...) changes the next one.
     for (const char* name : {"t1.jsonl", "t2.jsonl"}) {
-        auto args = Base();
+        auto args = Base(name + std::string(".data"));
         for (std::string a : {"--scene", "sample", "--seconds", "5", "--seed", "7", "--trace"}) args.push_back(a);
         args.push_back((dir / name).string());
         Result r = RunApp(args, dir);

@@ -122,7 +122,8 @@ TEST_F(CoreTest, ServicesStartInOrderAreFoundAndStopInReverse) {
     // Other modules' services start too; the order among these is what is checked.
     const std::vector<std::string> expected{"Lumenor.RoutineHostService", "Tests.Core.C",
                                             "Lumenor.FilteredLoggerConfigurator.LoggerConfiguratorService",
-                                            "Tests.Core.B", "Tests.Core.A", "Tests.Core.D"};
+                                            "Lumenor.Privacy.ConsentService", "Tests.Core.B", "Tests.Core.A",
+                                            "Tests.Core.D"};
     std::vector<std::string> order = Core::InitializationOrder();
     std::erase_if(order, [&](const std::string& name) { return std::ranges::find(expected, name) == expected.end(); });
     EXPECT_EQ(order, expected);

@@ -1,0 +1,75 @@
+#include "sdk/privacy/PrivacyPolicyViewConfigNode.h"
+
+namespace Lumenor::Privacy {
+namespace {
+using nlohmann::json;
+
+bool ReadString(const json& o, const char* key, std::string& out, std::string& error, const std::string& at) {
+    auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return true;
+    if (!it->is_string()) return error = "'" + at + key + "' must be a string", false;
+    out = it->get<std::string>();
+    return true;
+}
+}  // namespace
+
+bool PrivacyPolicyViewConfigNode::ReadFields(const nlohmann::json& data, std::string& error) {
+    if (!data.is_object()) return error = "the node must be an object", false;
+    // A reload reads into the same node: start from the defaults.
+    PrivacyPolicyViewConfigNode defaults;
+    termsOfServiceUrl = defaults.termsOfServiceUrl;
+    privacyPolicyUrl = defaults.privacyPolicyUrl;
+    localizedUrls.clear();
+    companyIndex = defaults.companyIndex;
+    pauseEngineWhenDisplayingPopup = defaults.pauseEngineWhenDisplayingPopup;
+    popupTitle = defaults.popupTitle;
+    popupContent = defaults.popupContent;
+    privacyPolicyButtonLabel = defaults.privacyPolicyButtonLabel;
+    termsOfServiceButtonLabel = defaults.termsOfServiceButtonLabel;
+    acknowledgeButtonLabel = defaults.acknowledgeButtonLabel;
+    cancelMessage = defaults.cancelMessage;
+
+    if (auto it = data.find("localizedUrls"); it != data.end() && !it->is_null()) {
+        if (!it->is_array()) return error = "'localizedUrls' must be a list", false;
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const json& e = (*it)[i];
+            std::string at = "localizedUrls[" + std::to_string(i) + "].";
+            if (!e.is_object())
+                return error = "'localizedUrls[" + std::to_string(i) + "]' must be an object", false;
+            LocalizedPrivacyPolicyUrls urls;
+            if (!ReadString(e, "isoLanguageCode", urls.isoLanguageCode, error, at) ||
+                !ReadString(e, "privacyPolicyUrl", urls.privacyPolicyUrl, error, at) ||
+                !ReadString(e, "termsOfServiceUrl", urls.termsOfServiceUrl, error, at))
+                return false;
+            localizedUrls.push_back(std::move(urls));
+        }
+    }
+    if (auto it = data.find("companyIndex"); it != data.end()) {
+        if (!it->is_number_integer()) return error = "'companyIndex' must be a whole number", false;
+        companyIndex = it->get<int>();
+    }
+    if (auto it = data.find("pauseEngineWhenDisplayingPopup"); it != data.end()) {
+        if (!it->is_boolean()) return error = "'pauseEngineWhenDisplayingPopup' must be true or false", false;
+        pauseEngineWhenDisplayingPopup = it->get<bool>();
+    }
+    return ReadString(data, "termsOfServiceUrl", termsOfServiceUrl, error, "") &&
+           ReadString(data, "privacyPolicyUrl", privacyPolicyUrl, error, "") &&
+           ReadString(data, "popupTitle", popupTitle, error, "") &&
+           ReadString(data, "popupContent", popupContent, error, "") &&
+           ReadString(data, "privacyPolicyButtonLabel", privacyPolicyButtonLabel, error, "") &&
+           ReadString(data, "termsOfServiceButtonLabel", termsOfServiceButtonLabel, error, "") &&
+           ReadString(data, "acknowledgeButtonLabel", acknowledgeButtonLabel, error, "") &&
+           ReadString(data, "cancelMessage", cancelMessage, error, "");
+}
+
+std::pair<std::string, std::string> PrivacyPolicyViewConfigNode::UrlsFor(
+    const std::string& languageCode) const {
+    for (const LocalizedPrivacyPolicyUrls& urls : localizedUrls)
+        if (urls.isoLanguageCode == languageCode) return {urls.termsOfServiceUrl, urls.privacyPolicyUrl};
+    return {termsOfServiceUrl, privacyPolicyUrl};
+}
+
+static const Lumenor::Configuration::ConfigNodeRegistration<PrivacyPolicyViewConfigNode> node{
+    std::string(PrivacyPolicyViewConfigNode::ConfigKey)};
+
+}  // namespace Lumenor::Privacy
