@@ -3,6 +3,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <string>
+
+#include "sdk/ads/AdsServices.h"
+#include "sdk/ads/HouseAdSlot.h"
 
 namespace Quarrow::HyperCasual {
 
@@ -25,6 +29,12 @@ std::optional<T> Parse(std::string_view text) {
 
 std::optional<int> ParseInt(std::string_view text) {
     return Parse<int>(text);
+}
+
+int ReadHouseAdInterval(std::string_view key, int current) {
+    const std::string value = AdsServices::GetParameter(key);
+    if (value.empty()) return current;
+    return ParseInt(value).value_or(-1);
 }
 
 std::optional<float> ParseFloat(std::string_view text) {

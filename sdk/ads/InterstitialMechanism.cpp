@@ -1,7 +1,6 @@
 #include "sdk/ads/InterstitialMechanism.h"
 
 #include "engine/core/Routine.h"
-#include "sdk/ads/AdParsing.h"
 #include "sdk/ads/AdsServices.h"
 #include "sdk/ads/IAdsProvider.h"
 #include "sdk/facade/FirebaseRemoteConfig.h"
@@ -19,19 +18,12 @@ void InterstitialMechanism::Initialize() {
 
 void InterstitialMechanism::OnDestroy() {
     FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Remove(fetchSubscription_);
-    DestroyCpInterstitial();
+    cpInterstitial.Destroy();
     // The provider may already be gone at teardown; its events skip a destroyed mechanism.
 }
 
 void InterstitialMechanism::GetConfiguration() {
-    const std::string value = AdsServices::GetParameter("VozoInterstitialInterval");
-    if (value.empty()) return;
-    auto parsed = ParseInt(value);
-    if (!parsed) {
-        cpInterstitialInterval = -1;
-        return;
-    }
-    cpInterstitialInterval = *parsed;
+    cpInterstitialInterval = ReadHouseAdInterval("VozoInterstitialInterval", cpInterstitialInterval);
     if (cpInterstitialInterval > 0 && !cpInterstitial) LoadCpInterstitial();
 }
 
@@ -50,35 +42,24 @@ void InterstitialMechanism::StartCachingInterstitial() {
 
 void InterstitialMechanism::LoadCpInterstitial() {
     if (cpInterstitialInterval < 0) return;
-    cpInterstitial = AdsServices::GetCrossPromoAd(AdUnit::Interstitial);
-    if (!cpInterstitial) return;
-    cpSubscriptions_[0] = cpInterstitial->Clicked.Add([this] { InterstitialClickEvent.Invoke(); }, this);
-    cpSubscriptions_[1] = cpInterstitial->Shown.Add([this] { InterstitialDisplayEvent.Invoke(lastPlacement); }, this);
-    cpSubscriptions_[2] = cpInterstitial->Hidden.Add([this] { StartCoroutine(CpClosed()); }, this);
-    cpSubscriptions_[3] = cpInterstitial->ShowFailed.Add([this] { StartCoroutine(CpFailed()); }, this);
-}
-
-void InterstitialMechanism::DestroyCpInterstitial() {
-    if (!cpInterstitial) return;
-    cpInterstitial->Clicked.Remove(cpSubscriptions_[0]);
-    cpInterstitial->Shown.Remove(cpSubscriptions_[1]);
-    cpInterstitial->Hidden.Remove(cpSubscriptions_[2]);
-    cpInterstitial->ShowFailed.Remove(cpSubscriptions_[3]);
-    auto ad = std::move(cpInterstitial);
-    cpInterstitial = nullptr;
-    ad->Destroy();
+    cpInterstitial.Hold(AdsServices::GetCrossPromoAd(AdUnit::Interstitial),
+                        {.clicked = [this] { InterstitialClickEvent.Invoke(); },
+                         .shown = [this] { InterstitialDisplayEvent.Invoke(lastPlacement); },
+                         .hidden = [this] { StartCoroutine(CpClosed()); },
+                         .showFailed = [this] { StartCoroutine(CpFailed()); }},
+                        this);
 }
 
 bool InterstitialMechanism::IsCpInterstitalReady() {
     if (!cpInterstitial) LoadCpInterstitial();
-    return cpInterstitial != nullptr;
+    return static_cast<bool>(cpInterstitial);
 }
 
 bool InterstitialMechanism::IsInterstitialReady(const std::string& placement) {
     if (adsProvider && adsProvider->IsInterstitialReady(placement)) return true;
     if (cpInterstitial) return true;
     LoadCpInterstitial();
-    return cpInterstitial != nullptr;
+    return static_cast<bool>(cpInterstitial);
 }
 
 void InterstitialMechanism::ShowInterstitial(const std::string& placement) {
@@ -110,7 +91,7 @@ void InterstitialMechanism::ShowInterstitial(const std::string& placement) {
 void InterstitialMechanism::ShowCpInterstitial() {
     normalAdsCounter = 0;
     TraceAd("decision", {{"format", "interstitial"}, {"placement", lastPlacement}, {"source", "crosspromo"}});
-    cpInterstitial->Show();
+    cpInterstitial.ad()->Show();
 }
 
 engine::Routine InterstitialMechanism::WaitBeforeFail() {
@@ -120,13 +101,13 @@ engine::Routine InterstitialMechanism::WaitBeforeFail() {
 
 engine::Routine InterstitialMechanism::CpClosed() {
     co_await engine::WaitForEndOfFrame();
-    DestroyCpInterstitial();
+    cpInterstitial.Destroy();
     InterstitialCloseEvent.Invoke();
 }
 
 engine::Routine InterstitialMechanism::CpFailed() {
     co_await engine::WaitForEndOfFrame();
-    DestroyCpInterstitial();
+    cpInterstitial.Destroy();
     InterstitialFailEvent.Invoke();
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
+#include "sdk/ads/HouseAdSlot.h"
 #include "sdk/crosspromo/IAd.h"
 
 namespace Quarrow::HyperCasual {
@@ -25,7 +26,7 @@ public:
 
     int normalAdsCounter = 0;
     int cpInterstitialInterval = -1;
-    std::shared_ptr<Lumenor::CrossPromo::IAd> cpInterstitial;
+    HouseAdSlot<Lumenor::CrossPromo::IAd> cpInterstitial;
     std::string lastPlacement;
     IAdsProvider* adsProvider = nullptr;  // owned by the facade's object, which outlives this
 
@@ -41,7 +42,6 @@ public:
 private:
     void GetConfiguration();
     void LoadCpInterstitial();
-    void DestroyCpInterstitial();
     void ShowCpInterstitial();
     engine::Routine WaitBeforeFail();
     engine::Routine CpClosed();
@@ -52,7 +52,6 @@ private:
     void OnDisplay(std::string placement) { InterstitialDisplayEvent.Invoke(placement); }
     void OnFail() { InterstitialFailEvent.Invoke(); }
 
-    engine::Subscription cpSubscriptions_[4];
     engine::Subscription fetchSubscription_;
 };
 

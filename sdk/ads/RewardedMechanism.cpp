@@ -1,7 +1,6 @@
 #include "sdk/ads/RewardedMechanism.h"
 
 #include "engine/core/Routine.h"
-#include "sdk/ads/AdParsing.h"
 #include "sdk/ads/AdsServices.h"
 #include "sdk/ads/IAdsProvider.h"
 #include "sdk/facade/FirebaseRemoteConfig.h"
@@ -19,19 +18,12 @@ void RewardedMechanism::Initialize() {
 
 void RewardedMechanism::OnDestroy() {
     FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Remove(fetchSubscription_);
-    DestroyCpRewarded();
+    cpRewarded.Destroy();
     // The provider may already be gone at teardown; its events skip a destroyed mechanism.
 }
 
 void RewardedMechanism::GetConfiguration() {
-    const std::string value = AdsServices::GetParameter("VozoRewardedInterval");
-    if (value.empty()) return;
-    auto parsed = ParseInt(value);
-    if (!parsed) {
-        cpRewardedInterval = -1;
-        return;
-    }
-    cpRewardedInterval = *parsed;
+    cpRewardedInterval = ReadHouseAdInterval("VozoRewardedInterval", cpRewardedInterval);
     if (cpRewardedInterval > 0 && !cpRewarded) LoadCpRewarded();
 }
 
@@ -49,28 +41,18 @@ void RewardedMechanism::SetAdsProvider(IAdsProvider* provider) {
 
 void RewardedMechanism::LoadCpRewarded() {
     if (cpRewardedInterval < 0) return;
-    cpRewarded = std::dynamic_pointer_cast<Lumenor::CrossPromo::Rewarded>(AdsServices::GetCrossPromoAd(AdUnit::Rewarded));
-    if (!cpRewarded) return;
-    cpSubscriptions_[0] = cpRewarded->Clicked.Add([this] { OnVideoClickEvent(); }, this);
-    cpSubscriptions_[1] = cpRewarded->Shown.Add([this] { OnVideoDisplayEvent(lastPlacement); }, this);
-    cpSubscriptions_[2] = cpRewarded->Hidden.Add([this] { StartCoroutine(CpClosed()); }, this);
-    cpSubscriptions_[3] = cpRewarded->ShowFailed.Add([this] { StartCoroutine(CpFailed()); }, this);
-}
-
-void RewardedMechanism::DestroyCpRewarded() {
-    if (!cpRewarded) return;
-    cpRewarded->Clicked.Remove(cpSubscriptions_[0]);
-    cpRewarded->Shown.Remove(cpSubscriptions_[1]);
-    cpRewarded->Hidden.Remove(cpSubscriptions_[2]);
-    cpRewarded->ShowFailed.Remove(cpSubscriptions_[3]);
-    auto ad = std::move(cpRewarded);
-    cpRewarded = nullptr;
-    ad->Destroy();
+    // Only a rewarded house ad will do; any other answer leaves nothing held.
+    cpRewarded.Hold(std::dynamic_pointer_cast<Lumenor::CrossPromo::Rewarded>(AdsServices::GetCrossPromoAd(AdUnit::Rewarded)),
+                    {.clicked = [this] { OnVideoClickEvent(); },
+                     .shown = [this] { OnVideoDisplayEvent(lastPlacement); },
+                     .hidden = [this] { StartCoroutine(CpClosed()); },
+                     .showFailed = [this] { StartCoroutine(CpFailed()); }},
+                    this);
 }
 
 bool RewardedMechanism::IsCpRewardedReady() {
     if (!cpRewarded) LoadCpRewarded();
-    return cpRewarded != nullptr;
+    return static_cast<bool>(cpRewarded);
 }
 
 bool RewardedMechanism::IsRewardedReady(const std::string& placement) {
@@ -107,7 +89,7 @@ void RewardedMechanism::ShowRewarded(const std::string& placement) {
 void RewardedMechanism::ShowCpRewarded() {
     normalAdsCounter = 0;
     TraceAd("decision", {{"format", "rewarded"}, {"placement", lastPlacement}, {"source", "crosspromo"}});
-    cpRewarded->Show();
+    cpRewarded.ad()->Show();
 }
 
 engine::Routine RewardedMechanism::WaitBeforeFail() {
@@ -117,16 +99,16 @@ engine::Routine RewardedMechanism::WaitBeforeFail() {
 
 engine::Routine RewardedMechanism::CpClosed() {
     co_await engine::WaitForEndOfFrame();
-    if (cpRewarded && cpRewarded->GrantReward) OnVideoSuccessEvent();
+    if (cpRewarded && cpRewarded.ad()->GrantReward) OnVideoSuccessEvent();
     else OnVideoCanceledEvent();
-    DestroyCpRewarded();
+    cpRewarded.Destroy();
     LoadCpRewarded();
 }
 
 engine::Routine RewardedMechanism::CpFailed() {
     co_await engine::WaitForEndOfFrame();
     OnVideoFailEvent(lastPlacement);
-    DestroyCpRewarded();
+    cpRewarded.Destroy();
     LoadCpRewarded();
 }
 

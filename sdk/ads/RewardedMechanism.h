@@ -10,6 +10,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
+#include "sdk/ads/HouseAdSlot.h"
 #include "sdk/crosspromo/IAd.h"
 
 namespace Quarrow::HyperCasual {
@@ -27,7 +28,7 @@ public:
 
     int normalAdsCounter = 0;
     int cpRewardedInterval = -1;
-    std::shared_ptr<Lumenor::CrossPromo::Rewarded> cpRewarded;
+    HouseAdSlot<Lumenor::CrossPromo::Rewarded> cpRewarded;
     std::string lastPlacement;
     IAdsProvider* adsProvider = nullptr;  // owned by the facade's object, which outlives this
 
@@ -51,13 +52,11 @@ public:
 private:
     void GetConfiguration();
     void LoadCpRewarded();
-    void DestroyCpRewarded();
     void ShowCpRewarded();
     engine::Routine WaitBeforeFail();
     engine::Routine CpClosed();
     engine::Routine CpFailed();
 
-    engine::Subscription cpSubscriptions_[4];
     engine::Subscription fetchSubscription_;
 };
 

@@ -1,6 +1,7 @@
 #include "sdk/outside/testads/TestAdsNetwork.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -8,6 +9,7 @@
 #include <random>
 
 #include "engine/core/ClassState.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -15,6 +17,7 @@
 #include "engine/core/Trace.h"
 #include "sdk/outside/testads/TestAdsManager.h"
 #include "sdk/outside/testads/TestAdsOverlay.h"
+#include "sdk/utility/FileUtility.h"
 
 namespace Quarrow::TestAds {
 
@@ -59,6 +62,7 @@ struct State {
     std::optional<Showing> showing;
     int requests = 0;
     bool ticking = false;
+    bool settingsRead = false;
 };
 
 State& S() {
@@ -66,6 +70,27 @@ State& S() {
     return s;
 }
 engine::ClassState resetStatics{[] { S() = State(); }};
+
+// The settings files, read once per run before the settings are first used: the shipped
+// "TestAds/testads.json" of the content folder, then "testads.json" of the data directory (a
+// headless run's faults). A file that cannot be used is reported and changes nothing.
+void ReadSettingsFiles() {
+    auto& s = S();
+    if (s.settingsRead) return;
+    s.settingsRead = true;
+    std::string error;
+    using Lumenor::Utility::FileUtility;
+    using Lumenor::Utility::TargetDirectory;
+    if (auto text = FileUtility::ReadTextFile(TestAdsNetwork::kSettingsFile, TargetDirectory::StreamingAssets);
+        text && !s.settings.ApplyText(*text, error))
+        engine::Debug::LogError(std::string("test-ads settings ") + TestAdsNetwork::kSettingsFile + ": " + error);
+    if (engine::Runtime::Exists() && !engine::Runtime::Current().options().dataDir.empty()) {
+        const std::string path = engine::Runtime::Current().options().dataDir + "/testads.json";
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) && !s.settings.Load(path, error)) engine::Debug::LogError(error);
+    }
+    s.rng.seed(s.settings.seed);
+}
 
 double Now() {
     return engine::Time::realtimeSinceStartupAsDouble();
@@ -170,7 +195,7 @@ void ShowFullscreen(AdFormat format, const std::string& unit) {
         return;
     }
     s.showing = Showing{format, unit, Now(), false};
-    TestAdsOverlay::ShowFullscreen(format == AdFormat::Rewarded);
+    if (s.settings.overlays) TestAdsOverlay::ShowFullscreen(format == AdFormat::Rewarded);
     Schedule(rewarded ? "EmitRewardedVideoShownEvent" : "EmitInterstitialShownEvent", UnitPayload(unit), 0);
     SendImpression(format, unit);
 }
@@ -180,6 +205,7 @@ void SendReward(const std::string& unit, double delay) {
 }
 
 void RefreshBannerOverlay() {
+    if (!S().settings.overlays) return;
     bool visible = false;
     for (auto& [unit, b] : S().banners) visible = visible || (b.loaded && b.visible);
     TestAdsOverlay::ShowBanner(visible);
@@ -188,10 +214,12 @@ void RefreshBannerOverlay() {
 }  // namespace
 
 const TestAdsSettings& TestAdsNetwork::settings() {
+    ReadSettingsFiles();
     return S().settings;
 }
 
 bool TestAdsNetwork::ApplySettings(const nlohmann::json& json, std::string& error) {
+    ReadSettingsFiles();
     auto seed = S().settings.seed;
     if (!S().settings.Apply(json, error)) return false;
     if (S().settings.seed != seed) S().rng.seed(S().settings.seed);
@@ -200,11 +228,13 @@ bool TestAdsNetwork::ApplySettings(const nlohmann::json& json, std::string& erro
 }
 
 void TestAdsNetwork::ResetSettings(const TestAdsSettings& settings) {
+    S().settingsRead = true;
     S().settings = settings;
     S().rng.seed(settings.seed);
 }
 
 void TestAdsNetwork::InitializeSdk(const nlohmann::json& configuration) {
+    ReadSettingsFiles();
     auto& s = S();
     if (s.initialized || s.initializing) return;
     s.initializing = true;
@@ -370,7 +400,11 @@ void TestAdsNetwork::Tick() {
             }
         }
         if (s.settings.autoClose >= 0 && elapsed >= s.settings.autoClose) Close();
-        if (s.showing) TestAdsOverlay::UpdateFullscreen(CountdownLeft(), CanClose());
+        if (s.showing && s.settings.overlays)
+            TestAdsOverlay::UpdateFullscreen(s.showing->format == AdFormat::Rewarded
+                                                 ? CountdownLeft()
+                                                 : std::max(0.0, s.settings.interstitialCloseAfter - elapsed),
+                                             CanClose());
     }
     // Due answers, oldest first; answers scheduled without delay while delivering go out in
     // the same pass, as a plug-in's queued messages would.

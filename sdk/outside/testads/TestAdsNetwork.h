@@ -26,8 +26,12 @@ enum class AdFormat { Banner, Interstitial, Rewarded };
 
 class TestAdsNetwork {
 public:
-    // The settings in force; changes apply to the next request or show. ApplySettings reseeds
-    // the generator when the seed changes.
+    // The shipped settings (content folder); "testads.json" in the data directory overrides them.
+    static constexpr const char* kSettingsFile = "TestAds/testads.json";
+
+    // The settings in force (first read from the settings files); changes apply to the next
+    // request or show. ApplySettings reseeds the generator when the seed changes; ResetSettings
+    // replaces everything, files included.
     static const TestAdsSettings& settings();
     static bool ApplySettings(const nlohmann::json& json, std::string& error);
     static void ResetSettings(const TestAdsSettings& settings);

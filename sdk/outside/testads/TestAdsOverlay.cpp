@@ -1,5 +1,6 @@
 #include "sdk/outside/testads/TestAdsOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -23,7 +24,7 @@ using engine::Vector2;
 namespace {
 
 constexpr const char* kRootName = "TestAdsOverlay";
-const Color kBackdrop{0.07f, 0.09f, 0.16f, 0.97f};
+const Color kBackdrop{0.07f, 0.09f, 0.16f, 1.f};
 const Color kBadge{1.f, 0.8f, 0.1f, 1.f};
 const Color kCreativeTop{0.18f, 0.62f, 1.f, 1.f};
 const Color kCreativeReward{0.45f, 0.85f, 0.25f, 1.f};
@@ -62,6 +63,7 @@ struct Overlay {
     engine::Ref<GameObject> root;
     engine::Ref<GameObject> fullscreen;
     engine::Ref<engine::Text> countdown;
+    engine::Ref<engine::Image> progress;
     engine::Ref<GameObject> closeButton;
     engine::Ref<engine::Text> closeLabel;
     engine::Ref<GameObject> banner;
@@ -114,14 +116,27 @@ void BuildFullscreen(bool rewarded) {
           rewarded ? "Watch to the end to earn the reward" : "Shown by the test-ads network", 30,
           Color(1, 1, 1, 0.9f), false);
 
-    auto* count = Rect("Countdown", screen, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {600, 70});
+    auto* count = Rect("Countdown", screen, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 70}, {600, 60});
     o.countdown = Label("CountdownLabel", count, "", 36, Color::white());
+    if (rewarded) {
+        auto* track = Rect("Progress", screen, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 44}, {760, 16});
+        Panel(track, Color(1, 1, 1, 0.18f));
+        auto* fill = Rect("Fill", track, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        o.progress = Panel(fill, kBadge);
+        o.progress->type = engine::Image::Type::Filled;
+        o.progress->fillMethod = engine::Image::FillMethod::Horizontal;
+        o.progress->fillOrigin = 0;
+        o.progress->SetFillAmount(0);
+    }
+    auto* play = Rect("Play", creative, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {260, 64});
+    Panel(play, kBadge);
+    Label("PlayLabel", play, rewarded ? "WATCH" : "PLAY NOW", 30, kInk);
 
     auto* close = Rect("Close", screen, {1, 1}, {1, 1}, {1, 1}, {-24, -24}, {rewarded ? 300.f : 88.f, 72});
     Panel(close, kButton);
     auto* button = close->gameObject()->AddComponent<engine::Button>();
     button->onClick.Add([] { TestAdsNetwork::Close(); });
-    o.closeLabel = Label("CloseLabel", close, rewarded ? "Close (no reward)" : "X", 30, Color::white());
+    o.closeLabel = Label("CloseLabel", close, rewarded ? "Close (no reward)" : "X", rewarded ? 24 : 34, Color::white());
     o.closeButton = close->gameObject();
     close->gameObject()->SetActive(rewarded);
 }
@@ -130,18 +145,22 @@ void BuildFullscreen(bool rewarded) {
 
 void TestAdsOverlay::ShowFullscreen(bool rewarded) {
     BuildFullscreen(rewarded);
-    UpdateFullscreen(rewarded ? TestAdsNetwork::settings().rewardedDuration : 0, TestAdsNetwork::CanClose());
+    const auto& settings = TestAdsNetwork::settings();
+    UpdateFullscreen(rewarded ? settings.rewardedDuration : settings.interstitialCloseAfter, TestAdsNetwork::CanClose());
 }
 
-void TestAdsOverlay::UpdateFullscreen(double countdownLeft, bool canClose) {
+void TestAdsOverlay::UpdateFullscreen(double secondsLeft, bool canClose) {
     Overlay& o = O();
     if (!o.fullscreen) return;
+    const int left = static_cast<int>(std::ceil(secondsLeft));
     if (o.rewarded) {
-        const int left = static_cast<int>(std::ceil(countdownLeft));
         if (o.countdown) o.countdown->SetText(left > 0 ? "Reward in " + std::to_string(left) : "Reward earned!");
         if (o.closeLabel) o.closeLabel->SetText(left > 0 ? "Close (no reward)" : "Close");
+        const double duration = TestAdsNetwork::settings().rewardedDuration;
+        if (o.progress && duration > 0)
+            o.progress->SetFillAmount(static_cast<float>(1.0 - std::min(1.0, secondsLeft / duration)));
     } else if (o.countdown) {
-        o.countdown->SetText(canClose ? "" : "You can close this ad in a moment");
+        o.countdown->SetText(canClose || left <= 0 ? "" : "Close in " + std::to_string(left));
     }
     if (o.closeButton && o.closeButton->activeSelf() != canClose) o.closeButton->SetActive(canClose);
 }
@@ -151,6 +170,7 @@ void TestAdsOverlay::HideFullscreen() {
     if (o.fullscreen) engine::Object::Destroy(o.fullscreen.get());
     o.fullscreen = nullptr;
     o.countdown = nullptr;
+    o.progress = nullptr;
     o.closeButton = nullptr;
     o.closeLabel = nullptr;
 }

@@ -9,8 +9,9 @@ namespace Quarrow::TestAds {
 class TestAdsOverlay {
 public:
     static void ShowFullscreen(bool rewarded);
-    // Countdown seconds left (rewarded) and whether the close button is up.
-    static void UpdateFullscreen(double countdownLeft, bool canClose);
+    // Seconds left on the countdown (a video's reward, an interstitial's close button) and
+    // whether the close button is up.
+    static void UpdateFullscreen(double secondsLeft, bool canClose);
     static void HideFullscreen();
     static void ShowBanner(bool visible);
 };

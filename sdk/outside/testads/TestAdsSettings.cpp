@@ -67,6 +67,13 @@ bool TestAdsSettings::Apply(const nlohmann::json& json, std::string& error) {
         }
         next.network = it->get<std::string>();
     }
+    if (auto it = json.find("overlays"); it != json.end()) {
+        if (!it->is_boolean()) {
+            error = "\"overlays\" must be true or false";
+            return false;
+        }
+        next.overlays = it->get<bool>();
+    }
     if (auto it = json.find("seed"); it != json.end()) {
         if (!it->is_number_unsigned() || it->get<std::uint64_t>() > 0xffffffffu) {
             error = "\"seed\" must be a whole number from 0 to 4294967295";
@@ -78,6 +85,17 @@ bool TestAdsSettings::Apply(const nlohmann::json& json, std::string& error) {
     return true;
 }
 
+bool TestAdsSettings::ApplyText(std::string_view text, std::string& error) {
+    // Outside input: anything nested deeper than a settings file needs is dropped while parsing.
+    nlohmann::json json = nlohmann::json::parse(
+        text, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) { return depth <= 4; }, false);
+    if (json.is_discarded()) {
+        error = "not valid JSON";
+        return false;
+    }
+    return Apply(json, error);
+}
+
 bool TestAdsSettings::Load(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -86,14 +104,7 @@ bool TestAdsSettings::Load(const std::string& path, std::string& error) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    // Outside input: nesting is limited by the parser callback.
-    nlohmann::json json = nlohmann::json::parse(
-        text.str(), [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) { return depth <= 8; }, false);
-    if (json.is_discarded()) {
-        error = "test-ads settings " + path + " are not valid JSON";
-        return false;
-    }
-    if (!Apply(json, error)) {
+    if (!ApplyText(text.str(), error)) {
         error = "test-ads settings " + path + ": " + error;
         return false;
     }
@@ -112,6 +123,7 @@ nlohmann::json TestAdsSettings::ToJson() const {
             {"interstitialCloseAfter", interstitialCloseAfter},
             {"rewardedDuration", rewardedDuration},
             {"autoClose", autoClose},
+            {"overlays", overlays},
             {"seed", seed}};
 }
 

@@ -36,11 +36,15 @@ struct TestAdsSettings {
     double interstitialCloseAfter = 3;  // the close button appears after this many seconds
     double rewardedDuration = 5;        // the video's countdown
     double autoClose = -1;              // < 0: wait for the user
+    bool overlays = true;               // draw the ads (logic-only runs turn this off)
     std::uint32_t seed = 1;
 
     // Reads the keys present in `json` over the current values. On a bad value nothing is
     // changed and `error` names the key.
     bool Apply(const nlohmann::json& json, std::string& error);
+    // Reads the text of a settings file (see above). On failure nothing is changed and `error`
+    // says why.
+    bool ApplyText(std::string_view text, std::string& error);
     // Reads a settings file (see above). On failure nothing is changed and `error` says why.
     bool Load(const std::string& path, std::string& error);
     nlohmann::json ToJson() const;

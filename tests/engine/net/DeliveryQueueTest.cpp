@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -14,9 +12,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/net/HttpClient.h"
 #include "tests/engine/net/DeliveryTestChannel.h"
+#include "tests/engine/net/ChildProcess.h"
 #include "tests/engine/net/LoopbackServer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -164,20 +161,8 @@ TEST_F(DeliveryQueueTest, ItemsSurviveReopeningAndAnUnusableFileFallsBackToMemor
     EXPECT_EQ(broken.Count("events"), 1u);
 }
 
-pid_t StartChild(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    return pid;
-}
-
-int WaitChild(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
+using net_test::StartChild;
+using net_test::WaitChild;
 
 TEST_F(DeliveryQueueTest, AProcessKilledMidSendLosesNothingAndResendsTheSameIdentities) {
     const std::string url = server.http.Url("/batch");
@@ -194,6 +179,7 @@ TEST_F(DeliveryQueueTest, AProcessKilledMidSendLosesNothingAndResendsTheSameIden
         cv.wait_for(lock, std::chrono::seconds(20), [&] { return childKilled; });
     };
     const pid_t child = StartChild({DELIVERY_CHILD, QueueFile(), url, "0", "10"});
+    ASSERT_GT(child, 0);
     {
         std::unique_lock lock(m);
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return batchArrived; }));
@@ -216,6 +202,7 @@ TEST_F(DeliveryQueueTest, AProcessKilledMidSendLosesNothingAndResendsTheSameIden
     // A second run finds the ten events (the first batch still unconfirmed), sends them and
     // adds five of its own.
     const pid_t second = StartChild({DELIVERY_CHILD, QueueFile(), url, "10", "5"});
+    ASSERT_GT(second, 0);
     const int secondStatus = WaitChild(second);
     ASSERT_TRUE(WIFEXITED(secondStatus));
     EXPECT_EQ(WEXITSTATUS(secondStatus), 0);

@@ -51,13 +51,14 @@ struct FacadeAdsTest : ::testing::Test {
     devserver::DevServer server{devserver::Options{.port = 0}};
     std::unique_ptr<engine::Runtime> rt;
     int errors = 0;
+    engine::Subscription errorCounter;
     std::vector<std::string> outcomes;
 
     void Start(ConsentStatus consent, nlohmann::json networkSettings) {
         answer = consent;
         ASSERT_GT(server.Start(), 0);
         rt = std::make_unique<engine::Runtime>();
-        engine::Debug::logMessageReceived().Add([this](engine::LogType type, const std::string&) {
+        errorCounter = engine::Debug::logMessageReceived().Add([this](engine::LogType type, const std::string&) {
             if (type == engine::LogType::Error) ++errors;
         });
         // The impression server of this test; every other value comes from the shipped file.
@@ -75,6 +76,7 @@ struct FacadeAdsTest : ::testing::Test {
         Kavlo::StartKavlo();
     }
     void TearDown() override {
+        engine::Debug::logMessageReceived().Remove(errorCounter);
         rt.reset();
         server.Stop();
     }

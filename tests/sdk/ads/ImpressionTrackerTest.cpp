@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -17,10 +15,9 @@
 #include "engine/net/HttpClient.h"
 #include "engine/storage/Settings.h"
 #include "sdk/ads/mopub/AdImpressionTracker.h"
+#include "tests/engine/net/ChildProcess.h"
 #include "tests/sdk/ads/AdsTestSupport.h"
 #include "tests/sdk/ads/ImpressionServer.h"
-
-extern char** environ;
 
 using namespace Quarrow::HyperCasual;
 using ads_test::ImpressionServer;
@@ -176,20 +173,8 @@ TEST_F(TrackerFixture, RecordsLeftInTheOldStoredListMoveToTheQueue) {
     EXPECT_FALSE(engine::Settings::HasKey("MP_IMP_LIST"));
 }
 
-pid_t StartChild(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    return pid;
-}
-
-int WaitChild(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
+using net_test::StartChild;
+using net_test::WaitChild;
 
 TEST(ImpressionKillTest, AProcessKilledMidSendLosesNothingAndTheServerSeesNoDuplicate) {
     ImpressionServer server;
@@ -208,6 +193,7 @@ TEST(ImpressionKillTest, AProcessKilledMidSendLosesNothingAndTheServerSeesNoDupl
         cv.wait_for(lock, std::chrono::seconds(20), [&] { return killed; });
     };
     const pid_t child = StartChild({IMPRESSION_CHILD, dir.string(), server.Base(), "0", "6"});
+    ASSERT_GT(child, 0);
     {
         std::unique_lock lock(m);
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return arrived; }));
@@ -221,6 +207,8 @@ TEST(ImpressionKillTest, AProcessKilledMidSendLosesNothingAndTheServerSeesNoDupl
     cv.notify_all();
 
     const pid_t second = StartChild({IMPRESSION_CHILD, dir.string(), server.Base(), "6", "2"});
+
+    ASSERT_GT(second, 0);
     const int status = WaitChild(second);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,34 @@ struct MechanismFixture : ::testing::Test {
     FakeServices services;
     FakeProvider provider;
     engine::Runtime rt;
+
+    // Runs six shows and tells which source each used: 'P' the provider, 'C' a house ad, 'F' a
+    // failure one frame later. Each ad is finished before the next show.
+    std::string Sources(FakeProvider& p, const std::function<void(int)>& show, const std::function<int()>& fails,
+                        const std::function<void()>& finishProviderAd) {
+        std::string got;
+        for (int i = 0; i < 6; ++i) {
+            const auto providerShows = p.calls.size();
+            const int failsBefore = fails();
+            show(i);
+            FakeHouseAd* shownHouseAd = nullptr;
+            for (auto& ad : services.handedOut)
+                if (ad->shows > 0 && ad->destroys == 0) shownHouseAd = ad.get();
+            rt.Frame();
+            if (p.calls.size() > providerShows) {
+                got += 'P';
+                finishProviderAd();
+            } else if (shownHouseAd) {
+                got += 'C';
+                shownHouseAd->Hidden.Invoke();
+                rt.Frame();
+                EXPECT_EQ(shownHouseAd->destroys, 1);
+            } else {
+                got += fails() > failsBefore ? 'F' : '?';
+            }
+        }
+        return got;
+    }
 
     template <class T>
     T* Make(const char* name) {
@@ -68,29 +97,8 @@ TEST_F(InterstitialMechanismTest, EachShowTakesTheSourceItsTurnAsks) {
         m->SetAdsProvider(&p);
         int fails = 0;
         m->InterstitialFailEvent.Add([&] { ++fails; });
-        std::string got;
-        for (int i = 0; i < 6; ++i) {
-            const auto providerShows = p.calls.size();
-            const int failsBefore = fails;
-            m->ShowInterstitial("level_end");
-            FakeHouseAd* shownHouseAd = nullptr;
-            for (auto& ad : services.handedOut)
-                if (ad->shows > 0 && ad->destroys == 0) shownHouseAd = ad.get();
-            rt.Frame();
-            if (p.calls.size() > providerShows) {
-                got += 'P';
-                p.EndOfAdEvent.Invoke();
-            } else if (shownHouseAd) {
-                got += 'C';
-                shownHouseAd->Hidden.Invoke();
-                rt.Frame();
-                EXPECT_EQ(shownHouseAd->destroys, 1);
-            } else if (fails > failsBefore) {
-                got += 'F';
-            } else {
-                got += '?';
-            }
-        }
+        const std::string got = Sources(
+            p, [&](int) { m->ShowInterstitial("level_end"); }, [&] { return fails; }, [&] { p.EndOfAdEvent.Invoke(); });
         EXPECT_EQ(got, c.expected);
         engine::Object::DestroyImmediate(m->gameObject());
     }
@@ -166,7 +174,7 @@ TEST_F(InterstitialMechanismTest, AHouseAdThatFailsToShowIsDestroyedBeforeTheFai
     services.handedOut[0]->ShowFailed.Invoke();
     rt.Frame();
     EXPECT_EQ(destroysAtFail, 1);
-    EXPECT_EQ(m->cpInterstitial, nullptr);
+    EXPECT_FALSE(m->cpInterstitial);
 }
 
 using RewardedMechanismTest = MechanismFixture;
@@ -191,28 +199,11 @@ TEST_F(RewardedMechanismTest, EachShowTakesTheSourceItsTurnAsks) {
         m->SetAdsProvider(&p);
         std::vector<std::string> failPlacements;
         m->VideoFailEvent.Add([&](std::string placement) { failPlacements.push_back(placement); });
-        std::string got;
-        for (int i = 0; i < 6; ++i) {
-            const auto providerShows = p.calls.size();
-            const auto failsBefore = failPlacements.size();
-            m->ShowRewarded("x3_" + std::to_string(i));
-            FakeHouseAd* shownHouseAd = nullptr;
-            for (auto& ad : services.handedOut)
-                if (ad->shows > 0 && ad->destroys == 0) shownHouseAd = ad.get();
-            rt.Frame();
-            if (p.calls.size() > providerShows) {
-                got += 'P';
-            } else if (shownHouseAd) {
-                got += 'C';
-                shownHouseAd->Hidden.Invoke();
-                rt.Frame();
-            } else if (failPlacements.size() > failsBefore) {
-                got += 'F';
-                EXPECT_EQ(failPlacements.back(), "x3_" + std::to_string(i));
-            } else {
-                got += '?';
-            }
-        }
+        const std::string got = Sources(
+            p, [&](int i) { m->ShowRewarded("x3_" + std::to_string(i)); },
+            [&] { return static_cast<int>(failPlacements.size()); }, [] {});
+        for (std::size_t i = 0; i < failPlacements.size(); ++i)  // each failure names its own request
+            EXPECT_EQ(failPlacements[i], "x3_" + std::to_string(got.find('F') + i));
         EXPECT_EQ(got, c.expected);
         engine::Object::DestroyImmediate(m->gameObject());
     }
@@ -247,8 +238,8 @@ TEST_F(RewardedMechanismTest, AHouseAdPaysOnlyWhenItGrantsTheRewardAndIsReplaced
         EXPECT_TRUE(outcomes.empty() || outcomes.size() == (grant ? 1u : 0u));  // not before the frame ends
         rt.Frame();
         EXPECT_EQ(ad->destroys, 1);
-        EXPECT_NE(m->cpRewarded, nullptr);  // the replacement
-        EXPECT_NE(m->cpRewarded, ad);
+        EXPECT_TRUE(m->cpRewarded);  // the replacement
+        EXPECT_NE(m->cpRewarded.ad(), ad);
     }
     EXPECT_EQ(outcomes, (std::vector<std::string>{"cancel", "success"}));
 }

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -15,6 +19,7 @@
 #include "sdk/ads/mopub/MoPubConfigurator.h"
 #include "sdk/ads/mopub/MoPubProvider.h"
 #include "sdk/outside/testads/TestAdsNetwork.h"
+#include "tests/sdk/TestContent.h"
 #include "tests/sdk/ads/AdsTestSupport.h"
 
 using namespace Quarrow::HyperCasual;
@@ -204,11 +209,14 @@ TEST_F(ProviderFixture, EveryShowPaysAtMostOnceAndExactlyWhenARewardArrivedInTim
     s.loadLatency = 0;
     s.rewardedDuration = 1e6;  // the test sends every reward and close itself
     s.reward = RewardOutcome::NotEarned;
+    s.overlays = false;  // only the callbacks matter here
     Start(s);
-    const double step = 0.25;
+    // Half-second frames keep 10^5 shows quick; the judgement comes 1.5 s after the close
+    // call (the close arrives a frame later, then the 1 s wait), well clear of both groups.
+    const double step = 0.5;
     std::mt19937 random(20261224);
-    const double inTime[] = {-0.25, 0, 0.25, 0.5, 0.75};
-    const double tooLate[] = {1.5, 2};
+    const double inTime[] = {-0.5, 0, 0.5, 1.0};
+    const double tooLate[] = {2.0, 2.5};
     const nlohmann::json unit = {{"adUnitId", "rewarded-unit"}};
     const nlohmann::json reward = {{"adUnitId", "rewarded-unit"}, {"label", "coins"}, {"amount", 1}};
     int shows = 0, earned = 0, failed = 0;
@@ -226,17 +234,17 @@ TEST_F(ProviderFixture, EveryShowPaysAtMostOnceAndExactlyWhenARewardArrivedInTim
         const int rewards = static_cast<int>(random() % 3);
         for (int r = 0; r < rewards; ++r) {
             const bool late = random() % 4 == 0;
-            const double at = late ? tooLate[random() % 2] : inTime[random() % 5];
+            const double at = late ? tooLate[random() % 2] : inTime[random() % 4];
             inTimeReward = inTimeReward || !late;
             TestAdsNetwork::Deliver("EmitRewardedVideoReceivedRewardEvent", reward, at < 0 ? 0 : at);
             if (at < 0) rt.Frame(step);  // before the close
         }
         if (failFirst) TestAdsNetwork::Deliver("EmitRewardedVideoFailedToPlayEvent", {{"adUnitId", "rewarded-unit"}, {"error", "x"}});
         ASSERT_TRUE(TestAdsNetwork::Close());
-        if (random() % 5 == 0) TestAdsNetwork::Deliver("EmitRewardedVideoClosedEvent", unit, step * (random() % 8));
+        if (random() % 5 == 0) TestAdsNetwork::Deliver("EmitRewardedVideoClosedEvent", unit, step * (random() % 5));
         if (random() % 7 == 0)
             TestAdsNetwork::Deliver("EmitRewardedVideoFailedToPlayEvent", {{"adUnitId", "rewarded-unit"}, {"error", "y"}},
-                                    step * (random() % 8));
+                                    step * (random() % 5));
         // Until every stray callback of this show is out and its outcome is in.
         FramesUntil([&] { return TestAdsNetwork::PendingCallbacks() == 0 && !outcomes.empty(); }, 10, step);
         rt.Frame(step);
@@ -295,6 +303,27 @@ TEST(TestAdsSettingsTest, BadValuesAreRejectedWithTheKeyAndChangeNothing) {
     EXPECT_EQ(s.fillRate, 0);
     EXPECT_EQ(s.reward, RewardOutcome::Late);
     EXPECT_FALSE(s.Load("/nonexistent/testads.json", error));
+}
+
+TEST(TestAdsSettingsTest, AHeadlessRunTakesItsFaultsFromTheDataDirectory) {
+    const auto dir = std::filesystem::temp_directory_path() / ("crashcar-testads-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::pair<const char*, double> files[] = {{R"({"fillRate": 0.25, "reward": "twice"})", 0.25},
+                                                    {"{not json", 1.0}};  // reported; the shipped values stay
+    for (auto [text, fill] : files) {
+        std::ofstream(dir / "testads.json") << text;
+        engine::RuntimeOptions options;
+        options.dataDir = dir.string();
+        engine::Runtime rt(options);
+        int errors = 0;
+        auto counting = engine::Debug::logMessageReceived().Add([&](engine::LogType type, const std::string&) {
+            errors += type == engine::LogType::Error;
+        });
+        EXPECT_DOUBLE_EQ(TestAdsNetwork::settings().fillRate, fill) << text;
+        EXPECT_EQ(errors, fill == 1.0 ? 1 : 0) << text;
+        engine::Debug::logMessageReceived().Remove(counting);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
