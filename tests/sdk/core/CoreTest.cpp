@@ -119,7 +119,7 @@ TEST_F(CoreTest, ServicesStartInOrderAreFoundAndStopInReverse) {
     EXPECT_EQ(succeeded, 1);
     EXPECT_TRUE(Core::IsInitialized());
     EXPECT_EQ(Core::InitializationOrder(),
-              (std::vector<std::string>{"Lumenor.RoutineHostService", "Tests.Core.C",
+              (std::vector<std::string>{"Lumenor.RoutineHostService", "Tests.Core.C", "Lumenor.Assets.AssetsService",
                                         "Lumenor.FilteredLoggerConfigurator.LoggerConfiguratorService",
                                         "Tests.Core.B", "Tests.Core.A", "Tests.Core.D"}));
     EXPECT_EQ(control.calls, (std::vector<std::string>{"init C", "init B", "init A", "init D"}));
