@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 
 namespace Lumenor::Web {
@@ -18,6 +19,10 @@ struct Transfer {
     std::FILE* out;
     const std::function<void(int)>* progress;
     const std::atomic<bool>* cancel;
+    std::chrono::milliseconds stallLimit;
+    std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
+    curl_off_t lastNow = -1;
+    bool stalled = false;
     int lastPercent = -1;
     int writeErrno = 0;
 };
@@ -37,6 +42,16 @@ std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
 int Progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
     if (t->cancel->load(std::memory_order_relaxed)) return 1;
+    // A stall: no byte of the body for longer than the time-out once the answer has begun
+    // (the connection itself is bounded by the connect time-out).
+    auto clock = std::chrono::steady_clock::now();
+    if (now != t->lastNow) {
+        t->lastNow = now;
+        t->lastByte = clock;
+    } else if (clock - t->lastByte > t->stallLimit) {
+        t->stalled = true;
+        return 1;
+    }
     if (total > 0 && *t->progress) {
         int percent = static_cast<int>(now * 100 / total);
         if (percent != t->lastPercent) {
@@ -65,9 +80,9 @@ CoreWebClient::Result CoreWebClient::DownloadFile(const std::string& url, std::F
         result.error = "The transfer could not be set up.";
         return result;
     }
-    Transfer t{out, &progress, &cancel};
-    char errorBuffer[CURL_ERROR_SIZE] = {};
     const long timeout = Timeout > 0 ? Timeout : 60000;
+    Transfer t{out, &progress, &cancel, std::chrono::milliseconds(timeout)};
+    char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -77,9 +92,6 @@ CoreWebClient::Result CoreWebClient::DownloadFile(const std::string& url, std::F
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MaxRedirects);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout);
-    // A stall: less than one byte per second for the whole time-out (in whole seconds, at least 1).
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, (timeout + 999) / 1000));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -113,7 +125,7 @@ CoreWebClient::Result CoreWebClient::DownloadFile(const std::string& url, std::F
             result.outcome = Outcome::TimedOut;
             break;
         case CURLE_ABORTED_BY_CALLBACK:
-            result.outcome = Outcome::Cancelled;
+            result.outcome = t.stalled ? Outcome::TimedOut : Outcome::Cancelled;
             break;
         case CURLE_WRITE_ERROR:
             result.outcome = t.writeErrno ? Outcome::WriteFailed : Outcome::TransferFailed;
