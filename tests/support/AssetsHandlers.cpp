@@ -126,6 +126,8 @@ bool LocalServer::Start() {
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) return false;
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop before the server runs would be lost: wait until it listens.
+    while (!server_.is_running()) std::this_thread::yield();
     return true;
 }
 
