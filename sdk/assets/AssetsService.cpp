@@ -65,9 +65,14 @@ void AssetsService::Deinitialize() {
 
 void AssetsService::CleanCache() {
     std::vector<std::string> files = Cache::GetFilesInDirectory(Cache::ResourcesRelativePath);
-    for (auto& resource : configNode->resources)
-        for (auto& variant : resource.GetVariants())
+    for (auto& resource : configNode->resources) {
+        for (auto& variant : resource.GetVariants()) {
             std::erase(files, AssetsUtility::GetVariantCachePath(resource, variant));
+            // A copy under the variant's former path is still its own: the first use moves it.
+            if (!variant.serverRelativePath.empty())
+                std::erase(files, AssetsUtility::GetFilePathInCache(variant.serverRelativePath));
+        }
+    }
     for (const auto& file : files) {
         Log::InfoFormat("Removed undefined assets resource from the cache: {0}", file);
         Cache::DeleteFile(file, true);
