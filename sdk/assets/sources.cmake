@@ -1,6 +1,7 @@
 list(APPEND sdk_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AssetFileDownloadRequest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AssetRequest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AssetsSample.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AssetsConfigNode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AssetsRequestStatusCode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AssetsResourcesLoader.cpp

@@ -89,7 +89,7 @@ void AssetsHandlers::Serve(const httplib::Request& request, httplib::Response& r
         body->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     const std::string type = request.has_param("type") ? request.get_param_value("type") : ContentTypeFor(relative);
-    const std::size_t rate = Number(request, "rate");
+    const std::size_t rate = Number(request, "rate", defaultRate_.load());
     const std::size_t stallAfter = Number(request, "stallAfter", SIZE_MAX);
     const std::size_t dropAfter = Number(request, "dropAfter", SIZE_MAX);
     const std::size_t extra = Number(request, "extraLength");

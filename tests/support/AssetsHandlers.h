@@ -30,6 +30,8 @@ public:
     ~AssetsHandlers() { Stop(); }
 
     void Mount(httplib::Server& server, const std::string& prefix = "/assets");
+    // A rate (bytes per second) for every answer that asks for none; 0 for full speed.
+    void SetDefaultRate(std::size_t bytesPerSecond) { defaultRate_ = bytesPerSecond; }
     // Ends every stalled or slow answer (called before the server stops).
     void Stop();
 
@@ -45,6 +47,7 @@ private:
     std::string root_;
     std::atomic<std::size_t> bodyBytes_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<std::size_t> defaultRate_{0};
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::map<std::string, int> requests_;
