@@ -65,7 +65,10 @@ bool AssetBundle::Open(const std::string& path, std::string& error) {
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+        // Names as stored: a translation from the old code page would turn control characters
+        // into harmless-looking symbols.
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME)) {
             error = "'" + path + "': entry " + std::to_string(i) + " cannot be read";
             return false;
         }
