@@ -83,10 +83,10 @@ void AssetsHandlers::Serve(const httplib::Request& request, httplib::Response& r
         response.set_content("not found", "text/plain");
         return;
     }
-    auto body = std::make_shared<std::string>();
+    auto body = std::make_shared<std::string>(static_cast<std::size_t>(fs::file_size(file, ec)), '\0');
     {
         std::ifstream in(file, std::ios::binary);
-        body->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        in.read(body->data(), static_cast<std::streamsize>(body->size()));
     }
     const std::string type = request.has_param("type") ? request.get_param_value("type") : ContentTypeFor(relative);
     const std::size_t rate = Number(request, "rate", defaultRate_.load());
@@ -103,7 +103,7 @@ void AssetsHandlers::Serve(const httplib::Request& request, httplib::Response& r
                 wake_.wait(lock, [this] { return stopping_.load(); });
                 return false;
             }
-            std::size_t n = std::min({length, body->size() - offset, std::size_t(64 * 1024)});
+            std::size_t n = std::min({length, body->size() - offset, std::size_t(1 << 20)});
             if (stallAfter != SIZE_MAX) n = std::min(n, stallAfter - offset);
             if (dropAfter != SIZE_MAX) n = std::min(n, dropAfter - offset);
             if (rate > 0) {
