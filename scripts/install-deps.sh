@@ -14,12 +14,16 @@ packages=(
   libsdl2-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
   # images, fonts
   libstb-dev fonts-dejavu-core
+  # asset bundles (zip archives)
+  libzip-dev
   # data formats
   nlohmann-json3-dev libplist-dev libplist++-dev
   # models (glTF 2.0)
   libtinygltf-dev
   # network
   libcurl4-openssl-dev libcpp-httplib-dev
+  # the download benchmark compares with the command-line client
+  curl
   # storage, crypto, regular expressions
   libsqlite3-dev libssl-dev libpcre2-dev
 )

@@ -75,14 +75,18 @@ bool Content::Exists(std::string_view relative) {
     std::string error;
     std::string path = Path(relative, &error);
     std::error_code ec;
-    return !path.empty() && fs::is_regular_file(path, ec);
+    if (path.empty()) return false;
+    return fs::is_regular_file(path, ec) || FindMounted(relative) != nullptr;
 }
 
 bool Content::ReadText(std::string_view relative, std::string& text, std::string& error) {
     std::string path = Path(relative, &error);
     if (path.empty()) return false;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return error = "no such file", false;
+    if (!fs::is_regular_file(path, ec)) {
+        if (auto root = FindMounted(relative)) return root->Read(relative, text, error);
+        return error = "no such file", false;
+    }
     auto size = fs::file_size(path, ec);
     if (ec) return error = "cannot read the file: " + ec.message(), false;
     if (size > kMaxFileSize)

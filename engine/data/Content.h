@@ -8,10 +8,24 @@
 // tests), the environment variable CRASHCAR_CONTENT_DIR, or the first folder named "content"
 // next to the executable or in one of its parent directories.
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
+
+// An extra place content files come from (a loaded asset bundle). Names are the same relative
+// names as in the content directory; a root answers from any thread.
+class ContentRoot {
+public:
+    virtual ~ContentRoot() = default;
+    // How messages name the root ("bundle 'props'").
+    virtual std::string DisplayName() const = 0;
+    virtual bool Has(std::string_view relative) const = 0;
+    // The whole file; false with the reason in `error`.
+    virtual bool Read(std::string_view relative, std::string& bytes, std::string& error) const = 0;
+};
 
 class Content {
 public:
@@ -30,6 +44,14 @@ public:
     static bool ReadText(std::string_view relative, std::string& text, std::string& error);
 
     static constexpr std::size_t kMaxFileSize = 64u << 20;
+
+    // Extra roots: a name missing from the content directory is looked up in the mounted
+    // roots, in mount order (shipped files always win). Process-wide, like the directory.
+    static void Mount(std::shared_ptr<const ContentRoot> root);
+    static void Unmount(const ContentRoot* root);
+    static std::vector<std::shared_ptr<const ContentRoot>> Mounts();
+    // The mounted root holding `relative` (null when none does, or the name is refused).
+    static std::shared_ptr<const ContentRoot> FindMounted(std::string_view relative);
 };
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 #include "engine/render/RenderAssets.h"
 
+#include <filesystem>
 #include <map>
 
 #include "engine/core/ClassState.h"
+#include "engine/data/Content.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Shader.h"
@@ -41,6 +43,18 @@ bool ReadColor(const nlohmann::json& j, Color& c, std::string& error) {
         std::string ContentPath(const std::string& r) const override { return r; }
     } none;
     return FieldCodec<Color>::Read(j, c, none, error);
+}
+
+std::shared_ptr<Texture> LoadMountedTexture(const ContentRoot& root, const std::string& name, std::string& error) {
+    std::string bytes;
+    if (!root.Read(name, bytes, error)) return nullptr;
+    auto t = std::make_shared<Texture2D>(1, 1);
+    if (!t->LoadImage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))) {
+        error = root.DisplayName() + ": '" + name + "' is not an image";
+        return nullptr;
+    }
+    t->SetName(name);
+    return t;
 }
 
 std::string Where(const std::string& key, const std::string& error) {
@@ -126,6 +140,12 @@ std::shared_ptr<Texture> RenderAssets::MakeTexture(const nlohmann::json& j, Load
         if (s.find("..") != std::string::npos || (!s.empty() && s[0] == '/')) {
             error = "texture paths are relative to the content folder: '" + s + "'";
             return nullptr;
+        }
+        if (ctx) {
+            // A picture of a mounted bundle has no file of its own: it is decoded from memory.
+            std::error_code ec;
+            if (auto root = Content::FindMounted(s); root && !std::filesystem::is_regular_file(ctx->ContentPath(s), ec))
+                return LoadMountedTexture(*root, s, error);
         }
         auto t = Texture2D::Load(ctx ? ctx->ContentPath(s) : s, &error);
         return t;

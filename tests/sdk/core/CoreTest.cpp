@@ -120,7 +120,7 @@ TEST_F(CoreTest, ServicesStartInOrderAreFoundAndStopInReverse) {
     EXPECT_EQ(succeeded, 1);
     EXPECT_TRUE(Core::IsInitialized());
     // Other modules' services start too; the order among these is what is checked.
-    const std::vector<std::string> expected{"Lumenor.RoutineHostService", "Tests.Core.C",
+    const std::vector<std::string> expected{"Lumenor.RoutineHostService", "Tests.Core.C", "Lumenor.Assets.AssetsService",
                                             "Lumenor.FilteredLoggerConfigurator.LoggerConfiguratorService",
                                             "Lumenor.Privacy.ConsentService", "Tests.Core.B", "Tests.Core.A",
                                             "Tests.Core.D"};
