@@ -79,6 +79,9 @@ void Runtime::AddStartHook(std::function<void()> hook) { StartHooks().push_back(
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     assert(!g_current && "only one runtime at a time");
+    // Every declaration has run by now (they register before main); a broken one stops here.
+    static const bool declarationsChecked = (TypeInfo::VerifyDeclarations(), true);
+    (void)declarationsChecked;
     g_current = this;
     detail::timeState() = detail::TimeState{};
     detail::timeState().headless = options_.headless;

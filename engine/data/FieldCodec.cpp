@@ -1,5 +1,7 @@
 #include "engine/data/FieldCodec.h"
 
+#include <unordered_map>
+
 namespace engine::detail {
 
 bool ReadFields(const std::vector<FieldInfo>& fields, void* target, const nlohmann::json& j, LoadContext& ctx,
@@ -20,6 +22,34 @@ bool ReadFields(const std::vector<FieldInfo>& fields, void* target, const nlohma
         }
     }
     return true;
+}
+
+namespace {
+struct AssetSourceEntry {
+    std::weak_ptr<const void> asset;
+    nlohmann::json description;
+};
+std::unordered_map<const void*, AssetSourceEntry>& AssetSources() {
+    static std::unordered_map<const void*, AssetSourceEntry> sources;
+    return sources;
+}
+}  // namespace
+
+void RememberAssetSource(const std::shared_ptr<const void>& asset, const nlohmann::json& description) {
+    if (!asset) return;
+    auto& sources = AssetSources();
+    // Assets die with their last user; drop their entries now and then so the table stays
+    // as large as the set of live assets.
+    if (sources.size() >= 256 && sources.size() % 256 == 0)
+        std::erase_if(sources, [](const auto& e) { return e.second.asset.expired(); });
+    sources[asset.get()] = {asset, description};
+}
+
+const nlohmann::json* AssetSource(const void* asset) {
+    auto& sources = AssetSources();
+    auto it = sources.find(asset);
+    if (it == sources.end() || it->second.asset.expired()) return nullptr;
+    return &it->second.description;
 }
 
 nlohmann::json WriteFields(const std::vector<FieldInfo>& fields, const void* source) {
