@@ -16,6 +16,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/storage/SettingsSystem.h"
 
 namespace crashcar {
 namespace {
@@ -41,9 +42,10 @@ int RunApp(const AppOptions& o) {
     ro.headless = o.headless || !DisplayAvailable();
     ro.virtualClock = ro.headless;
     ro.seed = o.seed;
-    ro.dataDir = o.dataDir.empty() ? engine::DefaultDataDirectory().string() : o.dataDir;
     engine::Screen::SetResolution(o.width, o.height);
     engine::Runtime rt(ro);
+    engine::SettingsSystem::Find()->SetDataDirectory(o.dataDir.empty() ? engine::DefaultDataDirectory().string()
+                                                                        : o.dataDir);
     engine::InputScript::SetScreenSize([] {
         return engine::Vector2(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
     });

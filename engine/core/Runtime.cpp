@@ -14,8 +14,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Random.h"
-#include "engine/storage/Settings.h"
-#include "engine/storage/SettingsStore.h"
 
 namespace engine {
 namespace {
@@ -86,8 +84,6 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     detail::timeState() = detail::TimeState{};
     detail::timeState().headless = options_.headless;
     if (options_.seed) Random::InitState(*options_.seed);
-    // Each runtime starts from its own store: the data directory's file, or a fresh one in memory.
-    Settings::Install(options_.dataDir.empty() ? SettingsStore::InMemory() : SettingsStore::OpenInDirectory(options_.dataDir));
     wallStart_ = wallLast_ = std::chrono::steady_clock::now();
     for (auto& hook : StartHooks()) hook();
 }
@@ -110,8 +106,6 @@ Runtime::~Runtime() {
     templateScene_ = nullptr;
     templateHolder_ = nullptr;
     while (!systems_.empty()) systems_.pop_back();
-    Settings::Save();
-    Settings::Uninstall();
     ClassState::ResetAll();
     g_current = nullptr;
     detail::timeState() = detail::TimeState{};
@@ -353,8 +347,6 @@ void Runtime::Frame(std::optional<double> realDelta) {
     for (RuntimeSystem* s : SystemsSnapshot()) s->OnRender();
     RunRoutines(detail::WaitKind::EndOfFrame);
     for (RuntimeSystem* s : SystemsSnapshot()) s->OnEndFrame();
-    // The frame's settings changes go to disk in one transaction.
-    Settings::Save();
     CompactLists();
 }
 
