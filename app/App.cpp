@@ -1,8 +1,12 @@
 #include "app/App.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <random>
+#include <thread>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Runtime.h"
@@ -10,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/data/Content.h"
+#include "engine/input/InputRecording.h"
 #include "engine/input/InputScript.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/Screen.h"
@@ -34,13 +39,29 @@ bool DisplayAvailable() {
 }
 }  // namespace
 
-int RunApp(const AppOptions& o) {
+int RunApp(const AppOptions& options) {
+    AppOptions o = options;
     if (!o.contentDir.empty()) engine::Content::SetDirectory(o.contentDir);
+
+    // A replay runs the recorded scene with the recorded seed, screen size and time steps.
+    std::unique_ptr<engine::InputRecording> replay;
+    if (!o.replayFile.empty()) {
+        std::string error;
+        replay = engine::InputRecording::Replay(o.replayFile, &error);
+        if (!replay) return Fail(error);
+        o.scene = replay->header().scene;
+        o.seed = replay->header().seed;
+        o.width = replay->header().width;
+        o.height = replay->header().height;
+    }
+    // A recorded run needs a known seed to be run again.
+    if (!o.recordFile.empty() && !o.seed) o.seed = static_cast<int>(std::random_device{}() & 0x7fffffff);
+
     engine::RuntimeOptions ro;
     // Headless runs are deterministic: a virtual clock and no window. Windowed runs pace to
-    // the wall clock.
+    // the wall clock; a replay takes its steps from the recording, in a window too.
     ro.headless = o.headless || !DisplayAvailable();
-    ro.virtualClock = ro.headless;
+    ro.virtualClock = ro.headless || replay;
     ro.seed = o.seed;
     engine::Screen::SetResolution(o.width, o.height);
     engine::Runtime rt(ro);
@@ -61,6 +82,19 @@ int RunApp(const AppOptions& o) {
         rt.AddSystem(std::move(script));
     }
     const std::string scene = o.scene.empty() ? kDefaultScene : o.scene;
+    if (!o.recordFile.empty()) {
+        std::string error;
+        auto recorder = engine::InputRecording::Record(
+            o.recordFile, engine::InputRecording::Header{scene, *o.seed, o.width, o.height}, &error);
+        if (!recorder) return Fail(error);
+        recorder->Start();
+        rt.AddSystem(std::move(recorder));
+    }
+    engine::InputRecording* replaying = replay.get();
+    if (replay) {
+        replay->Start();
+        rt.AddSystem(std::move(replay));
+    }
     std::string error;
     if (!engine::SceneManager::LoadSceneNow(scene, engine::LoadSceneMode::Single, &error))
         return Fail(error.empty() ? "cannot load scene '" + scene + "'" : error);
@@ -72,11 +106,22 @@ int RunApp(const AppOptions& o) {
     int frames = 0;
     std::vector<bool> shot(o.screenshots.size(), false);
     int status = 0;
+    const auto wallStart = std::chrono::steady_clock::now();
     while (!engine::Application::isQuitting()) {
         if (o.frames && frames >= *o.frames) break;
         if (end >= 0 && engine::Time::realtimeSinceStartupAsDouble() >= end - 1e-9) break;
-        rt.Frame();
+        std::optional<double> step;
+        if (replaying) {
+            step = replaying->NextDelta();
+            if (!step) break;  // every recorded frame ran
+        }
+        rt.Frame(step);
         ++frames;
+        // A replay in a window goes at the recorded speed.
+        if (replaying && !ro.headless)
+            std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                          std::chrono::duration<double>(
+                                                              engine::Time::realtimeSinceStartupAsDouble())));
         // A screenshot shows the first frame whose real time reaches its moment.
         for (size_t i = 0; i < o.screenshots.size(); ++i) {
             if (shot[i] || engine::Time::realtimeSinceStartupAsDouble() + 1e-9 < o.screenshots[i].at) continue;
@@ -95,11 +140,8 @@ int RunApp(const AppOptions& o) {
                               {"gameSeconds", engine::Time::timeAsDouble()}};
     if (o.seed) summary["seed"] = *o.seed;
     engine::Trace::Close(summary);
-    if (ro.headless) {
-        std::printf("crashcar: scene %s, %d frames, %.2f s real, %.2f s game\n", scene.c_str(),
-                    engine::Time::frameCount(), engine::Time::realtimeSinceStartupAsDouble(),
-                    engine::Time::timeAsDouble());
-    }
+    std::printf("crashcar: scene %s, %d frames, %.2f s real, %.2f s game\n", scene.c_str(), engine::Time::frameCount(),
+                engine::Time::realtimeSinceStartupAsDouble(), engine::Time::timeAsDouble());
     return status;
 }
 

@@ -166,3 +166,60 @@ TEST_F(AppTest, ScreenshotsAreWrittenAtTheirTimes) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     EXPECT_GT(fs::file_size(dir / "a.png"), 1000u);  // a drawn scene, not an empty image
 }
+
+TEST_F(AppTest, ARecordedRunReplaysToTheSameTrace) {
+    std::ofstream(dir / "input.jsonl") << R"({"at":0.5,"do":"tap","target":"PlayButton"}
+{"at":1.0,"do":"tap","target":"PlayButton"}
+{"at":1.5,"do":"drag","from":[0.5,0.5],"to":[0.5,0.3],"duration":0.4}
+)";
+    auto args = Base();
+    for (std::string a : std::vector<std::string>{"--scene", "ui_sample", "--seconds", "3", "--input",
+                                                  (dir / "input.jsonl").string(), "--record", (dir / "run.rec").string(),
+                                                  "--trace", (dir / "recorded.jsonl").string()})
+        args.push_back(a);
+    Result r = RunApp(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // Replayed with a fresh store and no scene, seed or input given: all come from the recording.
+    auto replay = [&](const std::string& recording, const std::string& trace, const std::string& data) {
+        return RunApp({"--headless", "--content", std::string(CRASHCAR_SOURCE_DIR) + "/content", "--data-dir",
+                       (dir / data).string(), "--replay", (dir / recording).string(), "--trace", (dir / trace).string()},
+                      dir);
+    };
+    r = replay("run.rec", "replayed.jsonl", "data2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string recorded = ReadFile(dir / "recorded.jsonl");
+    EXPECT_NE(recorded.find("\"ui_click\""), std::string::npos) << "the taps reached the button";
+    EXPECT_EQ(ReadFile(dir / "replayed.jsonl"), recorded);
+
+    // Frames of any length, as a slow or busy machine makes them, replay exactly as recorded.
+    std::ofstream(dir / "uneven.rec") << R"({"recording":1,"scene":"ui_sample","seed":3,"width":640,"height":360}
+{"dt":0.1}
+{"dt":0.004}
+{"dt":0.25,"events":[{"do":"down","x":195,"y":81}]}
+{"dt":0.033,"events":[{"do":"up","x":195,"y":81}]}
+{"dt":0.5}
+)";
+    ASSERT_EQ(replay("uneven.rec", "u1.jsonl", "data3").status, 0);
+    ASSERT_EQ(replay("uneven.rec", "u2.jsonl", "data4").status, 0);
+    const std::string uneven = ReadFile(dir / "u1.jsonl");
+    EXPECT_EQ(ReadFile(dir / "u2.jsonl"), uneven);
+    std::istringstream lines(uneven);
+    std::string line, last;
+    while (std::getline(lines, line)) last = line;
+    auto summary = nlohmann::json::parse(last);
+    EXPECT_EQ(summary["frames"], 5);
+    EXPECT_NEAR(summary["realSeconds"].get<double>(), 0.887, 1e-9);
+    EXPECT_EQ(summary["seed"], 3);
+
+    // Damaged or conflicting recordings are refused with one line naming the place.
+    std::ofstream(dir / "bad.rec") << "{\"recording\":1,\"scene\":\"ui_sample\",\"seed\":1,\"width\":640,\"height\":360}\n"
+                                      "{\"dt\":\"soon\"}\n";
+    r = replay("bad.rec", "bad.jsonl", "data5");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("bad.rec:2: a frame needs \"dt\""), std::string::npos) << r.err;
+    r = RunApp({"--headless", "--replay", (dir / "run.rec").string(), "--seed", "4"}, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--replay takes the scene, seed and screen size from the recording"), std::string::npos)
+        << r.err;
+}
