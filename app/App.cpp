@@ -1,8 +1,10 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -25,11 +27,28 @@
 
 namespace crashcar {
 namespace {
-constexpr const char* kDefaultScene = "sample";
+// Until the crash arena exists, the scene that shows the most: cars, lights, effects and a camera.
+constexpr const char* kDefaultScene = "render_sample";
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", s);
+    return text;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "crashcar: %s\n", message.c_str());
     return 2;
+}
+
+// The scenes of the content folder, by name, sorted.
+std::vector<std::string> SceneNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(std::filesystem::path(engine::Content::Directory()) / "scenes", ec))
+        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool DisplayAvailable() {
@@ -41,7 +60,17 @@ bool DisplayAvailable() {
 
 int RunApp(const AppOptions& options) {
     AppOptions o = options;
-    if (!o.contentDir.empty()) engine::Content::SetDirectory(o.contentDir);
+    if (!o.contentDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(o.contentDir, ec))
+            return Fail("--content: there is no folder '" + o.contentDir + "'");
+        engine::Content::SetDirectory(o.contentDir);
+    }
+    // A screenshot the run cannot reach is a mistake in the command, not something to skip.
+    for (const Screenshot& s : o.screenshots)
+        if (o.seconds && s.at > *o.seconds + 1e-9)
+            return Fail("--screenshot " + s.file + " --at " + Seconds(s.at) + ": the run ends at " +
+                        Seconds(*o.seconds) + " (--seconds)");
 
     // A replay runs the recorded scene with the recorded seed, screen size and time steps.
     std::unique_ptr<engine::InputRecording> replay;
@@ -133,6 +162,11 @@ int RunApp(const AppOptions& options) {
         }
     }
     rt.SendApplicationQuit();
+    for (size_t i = 0; i < o.screenshots.size(); ++i)
+        if (!shot[i])
+            status = Fail("--screenshot " + o.screenshots[i].file + " --at " + Seconds(o.screenshots[i].at) +
+                          ": the run ended at " + Seconds(engine::Time::realtimeSinceStartupAsDouble()) +
+                          ", before that time");
 
     nlohmann::json summary = {{"scene", scene},
                               {"frames", engine::Time::frameCount()},
@@ -151,6 +185,14 @@ int Main(const std::vector<std::string>& args) {
     if (!ParseOptions(args, o, error)) return Fail(error);
     if (o.help) {
         std::fputs(UsageText(), stdout);
+        std::error_code ec;
+        if (!o.contentDir.empty() && std::filesystem::is_directory(o.contentDir, ec))
+            engine::Content::SetDirectory(o.contentDir);
+        const auto scenes = SceneNames();
+        std::string list;
+        for (auto& s : scenes) list += (list.empty() ? "" : ", ") + s;
+        std::printf("\nscenes (--scene NAME) in %s/scenes: %s\n", engine::Content::Directory().c_str(),
+                    scenes.empty() ? "none found" : list.c_str());
         return 0;
     }
     return RunApp(o);

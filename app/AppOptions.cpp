@@ -22,7 +22,8 @@ bool ToInt(const std::string& s, int& out) {
 const char* UsageText() {
     return R"(usage: crashcar [flags]
   --headless            run without a window (the default when no display is available)
-  --scene NAME          the scene to start (content/scenes/NAME.json)
+  --scene NAME          the scene to start (content/scenes/NAME.json, default render_sample;
+                        the scenes found are listed below)
   --seconds S           quit after S seconds of real time
   --frames N            quit after N frames
   --seed N              seed of the shared random generator

@@ -130,8 +130,11 @@ TEST_F(AppTest, HelpListsTheFlags) {
     Result r = RunApp({"--help"}, dir);
     EXPECT_EQ(r.status, 0);
     for (const char* flag : {"--headless", "--scene", "--seconds", "--frames", "--seed", "--data-dir", "--input",
-                             "--trace", "--screenshot", "--at", "--help"})
+                             "--record", "--replay", "--trace", "--screenshot", "--at", "--help"})
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+    // The scenes it can start, from the content folder.
+    r = RunApp({"--help", "--content", std::string(CRASHCAR_SOURCE_DIR) + "/content"}, dir);
+    EXPECT_NE(r.out.find("render_sample, sample, ui_sample"), std::string::npos) << r.out;
 }
 
 TEST(AppOptions, ScreenshotsPairWithTheirTimes) {
@@ -222,4 +225,78 @@ TEST_F(AppTest, ARecordedRunReplaysToTheSameTrace) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--replay takes the scene, seed and screen size from the recording"), std::string::npos)
         << r.err;
+}
+
+TEST_F(AppTest, TheReadmesInputScriptExamplesRunAgainstTheShippedScene) {
+    // The lines of the README's input-script block, each without its trailing note.
+    std::istringstream readme(ReadFile(fs::path(CRASHCAR_SOURCE_DIR) / "README.md"));
+    std::string line, script;
+    bool inBlock = false;
+    int examples = 0;
+    while (std::getline(readme, line)) {
+        if (line.starts_with("Input scripts (`--input`)")) inBlock = true;
+        if (line.starts_with("## ")) inBlock = false;
+        if (!inBlock || !line.starts_with("    {")) continue;
+        size_t depth = 0, end = 0;
+        for (size_t i = 4; i < line.size(); ++i) {
+            if (line[i] == '{') ++depth;
+            if (line[i] == '}' && --depth == 0) {
+                end = i + 1;
+                break;
+            }
+        }
+        ASSERT_GT(end, 0u) << line;
+        script += line.substr(4, end - 4) + "\n";
+        ++examples;
+    }
+    ASSERT_GE(examples, 4);
+    std::ofstream(dir / "readme.jsonl") << script;
+    auto args = Base();
+    for (std::string a : std::vector<std::string>{"--scene", "ui_sample", "--seconds", "4", "--input",
+                                                  (dir / "readme.jsonl").string(), "--trace",
+                                                  (dir / "trace.jsonl").string()})
+        args.push_back(a);
+    Result r = RunApp(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The tap, the tap after "pressed" and the tap after "shown" each press the button.
+    std::istringstream trace(ReadFile(dir / "trace.jsonl"));
+    int clicks = 0;
+    while (std::getline(trace, line))
+        if (nlohmann::json::parse(line)["type"] == "ui_click") ++clicks;
+    EXPECT_EQ(clicks, 3) << script;
+}
+
+TEST_F(AppTest, ANewcomersMistakesAreNamed) {
+    Result r = RunApp({"--headless", "--content", (dir / "no-such-folder").string()}, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("no-such-folder"), std::string::npos) << r.err;
+
+    auto args = Base();
+    for (std::string a : {"--frames", "6", "--screenshot"}) args.push_back(a);
+    args.push_back((dir / "late.png").string());
+    args.push_back("--at");
+    args.push_back("2");
+    r = RunApp(args, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("late.png --at 2 s: the run ended at 0.1 s, before that time"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "late.png"));
+
+    // The default scene shows something; a scene without a camera says so once.
+    args = Base();
+    for (std::string a : {"--frames", "3", "--trace"}) args.push_back(a);
+    args.push_back((dir / "default.jsonl").string());
+    r = RunApp(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("scene render_sample, 3 frames"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(dir / "default.jsonl").find("no camera"), std::string::npos);
+    args = Base();
+    for (std::string a : {"--scene", "sample", "--frames", "30", "--trace"}) args.push_back(a);
+    args.push_back((dir / "dark.jsonl").string());
+    r = RunApp(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream trace(ReadFile(dir / "dark.jsonl"));
+    std::string line;
+    int warnings = 0;
+    while (std::getline(trace, line)) warnings += line.find("no camera in the loaded scenes") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
 }
