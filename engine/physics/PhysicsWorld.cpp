@@ -3,36 +3,9 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
-#include <algorithm>
-#include <cmath>
-
-#include "engine/core/Behaviour.h"
-#include "engine/core/Debug.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Layers.h"
-#include "engine/core/Time.h"
-#include "engine/core/Transform.h"
-#include "engine/physics/BulletMath.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorldDetail.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/physics/Vehicle.h"
-#include "engine/physics/WheelCollider.h"
 
 namespace engine {
-
-using physics_detail::ForEachBehaviour;
-using physics_detail::FromBt;
-using physics_detail::IsDynamic;
-using physics_detail::kEnterDistance;
-using physics_detail::kMaxRayLength;
-using physics_detail::kStayDistance;
-using physics_detail::MakeTransform;
-using physics_detail::ObjectTag;
-using physics_detail::ResolveCollider;
-using physics_detail::TagOf;
-using physics_detail::ToBt;
 
 namespace {
 PhysicsWorld* g_world = nullptr;

@@ -4,17 +4,25 @@
 // (PhysicsWorldSync.cpp), contacts (PhysicsWorldContacts.cpp) and queries
 // (PhysicsWorldQueries.cpp). Nothing outside those files includes this.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/Vehicle.h"
+#include "engine/physics/WheelCollider.h"
 
 namespace engine {
 namespace physics_detail {
@@ -62,6 +70,19 @@ inline Collider* ResolveCollider(const ObjectTag& tag, int index) {
 }
 
 }  // namespace physics_detail
+
+// The PhysicsWorld files name these unqualified.
+using physics_detail::ForEachBehaviour;
+using physics_detail::FromBt;
+using physics_detail::IsDynamic;
+using physics_detail::kEnterDistance;
+using physics_detail::kMaxRayLength;
+using physics_detail::kStayDistance;
+using physics_detail::MakeTransform;
+using physics_detail::ObjectTag;
+using physics_detail::ResolveCollider;
+using physics_detail::TagOf;
+using physics_detail::ToBt;
 
 struct PhysicsWorld::PairRecord {
     std::uint64_t key;
