@@ -1,5 +1,6 @@
 #include "engine/data/FieldCodec.h"
 
+#include <mutex>
 #include <unordered_map>
 
 namespace engine::detail {
@@ -29,6 +30,8 @@ struct AssetSourceEntry {
     std::weak_ptr<const void> asset;
     nlohmann::json description;
 };
+// Files may be read off the main thread (asynchronous scene loads): one lock for the table.
+std::mutex g_assetSourcesMutex;
 std::unordered_map<const void*, AssetSourceEntry>& AssetSources() {
     static std::unordered_map<const void*, AssetSourceEntry> sources;
     return sources;
@@ -37,6 +40,7 @@ std::unordered_map<const void*, AssetSourceEntry>& AssetSources() {
 
 void RememberAssetSource(const std::shared_ptr<const void>& asset, const nlohmann::json& description) {
     if (!asset) return;
+    std::lock_guard lock(g_assetSourcesMutex);
     auto& sources = AssetSources();
     // Assets die with their last user; drop their entries now and then so the table stays
     // as large as the set of live assets.
@@ -45,11 +49,12 @@ void RememberAssetSource(const std::shared_ptr<const void>& asset, const nlohman
     sources[asset.get()] = {asset, description};
 }
 
-const nlohmann::json* AssetSource(const void* asset) {
+std::optional<nlohmann::json> AssetSource(const void* asset) {
+    std::lock_guard lock(g_assetSourcesMutex);
     auto& sources = AssetSources();
     auto it = sources.find(asset);
-    if (it == sources.end() || it->second.asset.expired()) return nullptr;
-    return &it->second.description;
+    if (it == sources.end() || it->second.asset.expired()) return std::nullopt;
+    return it->second.description;
 }
 
 nlohmann::json WriteFields(const std::vector<FieldInfo>& fields, const void* source) {

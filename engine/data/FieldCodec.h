@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -304,7 +305,7 @@ namespace detail {
 // the description is remembered so that writing the field gives back what reads as the same
 // asset. Assets made in code have none and are written by name.
 void RememberAssetSource(const std::shared_ptr<const void>& asset, const nlohmann::json& description);
-const nlohmann::json* AssetSource(const void* asset);
+std::optional<nlohmann::json> AssetSource(const void* asset);
 }  // namespace detail
 
 // Plain structs with declared fields (ENGINE_STRUCT).

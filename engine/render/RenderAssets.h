@@ -81,7 +81,7 @@ struct MakeShaderFn {
 nlohmann::json AssetName(const Object* o);
 template <class T, class Make>
 nlohmann::json AssetCodec<T, Make>::Write(const std::shared_ptr<T>& v) {
-    if (const nlohmann::json* source = AssetSource(v.get())) return *source;
+    if (auto source = AssetSource(v.get())) return *source;
     return AssetName(v.get());
 }
 }  // namespace detail
