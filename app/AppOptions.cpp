@@ -22,13 +22,17 @@ bool ToInt(const std::string& s, int& out) {
 const char* UsageText() {
     return R"(usage: crashcar [flags]
   --headless            run without a window (the default when no display is available)
-  --scene NAME          the scene to start (content/scenes/NAME.json)
+  --scene NAME          the scene to start (content/scenes/NAME.json, default render_sample;
+                        the scenes found are listed below)
   --seconds S           quit after S seconds of real time
   --frames N            quit after N frames
   --seed N              seed of the shared random generator
   --data-dir DIR        stored settings, analytics file and caches (default: the user's data dir)
   --content DIR         the content folder (default: content/ of the installation)
   --input FILE          scripted pointer input, one JSON object per line
+  --record FILE         write the run's pointer input and each frame's time step to FILE
+  --replay FILE         run a recording again (its scene, seed and screen size): the same
+                        trace line for line on any machine; use a fresh --data-dir
   --trace FILE          write the run's trace, one JSON object per line, ending with a summary
   --screenshot FILE --at S
                         write a PNG of the frame at real time S (repeatable)
@@ -38,6 +42,7 @@ const char* UsageText() {
 }
 
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
+    bool widthGiven = false, heightGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& v) {
@@ -77,6 +82,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
             if (!value(out.contentDir)) return false;
         } else if (a == "--input") {
             if (!value(out.inputFile)) return false;
+        } else if (a == "--record") {
+            if (!value(out.recordFile)) return false;
+        } else if (a == "--replay") {
+            if (!value(out.replayFile)) return false;
         } else if (a == "--trace") {
             if (!value(out.traceFile)) return false;
         } else if (a == "--screenshot") {
@@ -94,10 +103,18 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
             if (!value(v)) return false;
             if (!ToInt(v, n) || n < 16 || n > 8192) return error = a + " takes a size in pixels, not '" + v + "'", false;
             (a == "--width" ? out.width : out.height) = n;
+            (a == "--width" ? widthGiven : heightGiven) = true;
         } else {
             error = "unknown flag '" + a + "' (see --help)";
             return false;
         }
+    }
+    if (!out.replayFile.empty()) {
+        // The recording fixes what the run depends on and holds its input.
+        if (!out.recordFile.empty()) return error = "--replay and --record cannot be combined", false;
+        if (!out.inputFile.empty()) return error = "--replay plays the recording's input; it takes no --input", false;
+        if (!out.scene.empty() || out.seed || widthGiven || heightGiven)
+            return error = "--replay takes the scene, seed and screen size from the recording", false;
     }
     return true;
 }

@@ -20,6 +20,8 @@ struct AppOptions {
     std::optional<int> seed;
     std::string dataDir;
     std::string inputFile;
+    std::string recordFile;
+    std::string replayFile;
     std::string traceFile;
     std::string contentDir;
     std::vector<Screenshot> screenshots;

@@ -1,7 +1,8 @@
 # A library of ours made of modules: each module directory holds a sources.cmake that appends
-# its files to <NAME>_SOURCES and its outside libraries to <NAME>_LIBS.
+# its files to <NAME>_SOURCES and its outside libraries to <NAME>_LIBS. ABOVE names the
+# libraries that depend on this one: including their headers stops the configuration.
 function(crashcar_library name)
-  cmake_parse_arguments(ARG "" "" "MODULES;DEPENDS;OURS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "MODULES;DEPENDS;OURS;ABOVE" ${ARGN})
   # Our own libraries register types at start-up: always linked whole (see Warnings.cmake).
   set(ours)
   foreach(lib ${ARG_OURS})
@@ -23,6 +24,19 @@ function(crashcar_library name)
       include(${CMAKE_CURRENT_SOURCE_DIR}/${m}/sources.cmake)
     endif()
   endforeach()
+  # Dependencies point one way: a library includes nothing of the libraries ABOVE it.
+  if(ARG_ABOVE)
+    list(JOIN ARG_ABOVE "|" above)
+    foreach(m ${ARG_MODULES})
+      file(GLOB_RECURSE files ${CMAKE_CURRENT_SOURCE_DIR}/${m}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/${m}/*.cpp)
+      foreach(f ${files})
+        file(STRINGS ${f} bad REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](${above})/")
+        if(bad)
+          message(FATAL_ERROR "${f}: ${name} code may not include the layers above it: ${bad}")
+        endif()
+      endforeach()
+    endforeach()
+  endif()
   if(${name}_SOURCES)
     add_library(${name} STATIC ${${name}_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

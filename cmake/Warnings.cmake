@@ -9,8 +9,13 @@ endfunction()
 # Static libraries whose objects register themselves (component types, classes by name) at
 # program start must be linked whole, or the linker drops the registrations.
 # Every reference to one of them must use the same feature, so all go through here.
+# crashcar_link_ours(target [lib...]): the given libraries of ours (default: all three).
 function(crashcar_link_ours target)
-  foreach(lib game sdk engine)
+  set(libs ${ARGN})
+  if(NOT libs)
+    set(libs game sdk engine)
+  endif()
+  foreach(lib ${libs})
     get_target_property(type ${lib} TYPE)
     if(type STREQUAL "STATIC_LIBRARY")
       target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")

@@ -14,10 +14,10 @@
 namespace engine {
 
 ENGINE_COMPONENT(Animator, Behaviour) {
-    type.Field("controller", &Animator::controller);
-    type.Field("speed", &Animator::speed);
-    type.Field("updateMode", &Animator::updateMode);
-    type.Field("keepAnimatorStateOnDisable", &Animator::keepAnimatorStateOnDisable);
+    ENGINE_FIELD(controller);
+    ENGINE_FIELD(speed);
+    ENGINE_FIELD(updateMode);
+    ENGINE_FIELD(keepAnimatorStateOnDisable);
     // Callable by name from data (button click bindings, messages) with the text argument.
     type.Method("Play", &Animator::PlayMessage);
     type.Method("SetTrigger", &Animator::SetTriggerMessage);

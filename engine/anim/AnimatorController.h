@@ -98,6 +98,9 @@ public:
 
 }  // namespace engine
 
+#include <filesystem>
+
+#include "engine/data/Content.h"
 #include "engine/data/FieldCodec.h"
 
 namespace engine {
@@ -119,8 +122,13 @@ struct FieldCodec<std::shared_ptr<const AnimatorController>> {
         if (!v) return error = why, false;
         return true;
     }
+    // Written as it is read: relative to the content directory (a loaded controller is named
+    // by its full path).
     static nlohmann::json Write(const std::shared_ptr<const AnimatorController>& v) {
-        return v ? nlohmann::json(v->name) : nlohmann::json(nullptr);
+        if (!v) return nullptr;
+        const std::string dir = (std::filesystem::path(Content::Directory()) / "").lexically_normal().string();
+        if (v->name.rfind(dir, 0) == 0) return v->name.substr(dir.size());
+        return v->name;
     }
     static void Copy(const std::shared_ptr<const AnimatorController>& s, std::shared_ptr<const AnimatorController>& d,
                      const CloneMap&) {

@@ -4,6 +4,10 @@
 
 namespace engine {
 
+Component::~Component() {
+    for (const OwnedSubscription& s : ownedSubscriptions_) s.Remove();
+}
+
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
 const std::string& Component::name() const { return gameObject_ ? gameObject_->name() : name_; }

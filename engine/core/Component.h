@@ -3,10 +3,13 @@
 // Lifecycle hooks (Awake, OnEnable, OnDisable, OnDestroy) are called by the runtime in the
 // reference order; Behaviour adds the enabled flag and the per-frame hooks.
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeInfo.h"
 
@@ -54,6 +57,22 @@ public:
     // Whether the component takes part (Behaviours can be disabled; other components cannot).
     virtual bool enabledSelf() const { return true; }
 
+    // Subscribes for the rest of this component's life: the callback runs only while the
+    // component exists and is removed from the list when the component is destroyed. For
+    // subscriptions that end earlier, use the event's Add and Remove.
+    template <class... A>
+    void Subscribe(Event<A...>& event, std::type_identity_t<std::function<void(A...)>> callback) {
+        ownedSubscriptions_.push_back(event.AddOwned(std::move(callback), this));
+    }
+    template <class C, class... A>
+        requires std::is_base_of_v<Component, C>
+    void Subscribe(Event<A...>& event, void (C::*method)(A...)) {
+        C* self = static_cast<C*>(this);
+        Subscribe(event, [self, method](A... args) { (self->*method)(std::forward<A>(args)...); });
+    }
+
+    ~Component() override;
+
 protected:
     Component() = default;
 
@@ -64,6 +83,7 @@ private:
     const TypeInfo* type_ = nullptr;
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+    std::vector<OwnedSubscription> ownedSubscriptions_;
 };
 
 }  // namespace engine

@@ -4,10 +4,15 @@
 // - a raise works on the list as it was when the raise began: subscribing or unsubscribing
 //   during a raise changes the next raise, never the running one;
 // - Remove takes away the last matching subscription and does nothing when none matches;
-// - a member function of an engine object is skipped once that object is destroyed.
+// - a callback raised while it throws stops the chain: the exception reaches the raiser;
+// - a member function of an engine object (or a callback given an owner) is skipped once that
+//   object is destroyed, and the next raise drops it from the list.
 // Member and free functions are matched by identity; lambdas by the token Add returned.
-// Subscribing, unsubscribing and raising are safe from any thread (the list is swapped
-// atomically); callbacks run on the raising thread.
+// Components subscribe for their whole life with Component::Subscribe: the subscription goes
+// when the component is destroyed, with no Remove to write (and none to forget).
+// Subscribing, unsubscribing and raising are safe from any thread (a mutex guards the list,
+// callbacks run on the raising thread without it). A raise shares the list it started with;
+// a change made while a raise holds the list copies it once, any other change is in place.
 
 #include <array>
 #include <atomic>
@@ -15,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -29,16 +35,26 @@ struct Subscription {
     explicit operator bool() const { return id != 0; }
 };
 
+// A subscription that can be removed later even if its event is gone by then (it holds the
+// event's list weakly). Component keeps these for the subscriptions it owns.
+struct OwnedSubscription {
+    std::weak_ptr<void> list;
+    void (*remove)(const std::shared_ptr<void>& list, std::uint64_t id) = nullptr;
+    std::uint64_t id = 0;
+    void Remove() const {
+        if (auto l = list.lock()) remove(l, id);
+    }
+};
+
 template <class... Args>
 class Event {
 public:
     using Function = std::function<void(Args...)>;
 
     Event() = default;
-    Event(const Event& other) : list_(other.list_.load()), nextToken_(other.nextToken_.load()) {}
+    Event(const Event& other) { CopyFrom(other); }
     Event& operator=(const Event& other) {
-        list_.store(other.list_.load());
-        nextToken_.store(other.nextToken_.load());
+        if (this != &other) CopyFrom(other);
         return *this;
     }
 
@@ -71,21 +87,26 @@ public:
     }
 
     // A function object; keep the token to remove it again. When `owner` is given the
-    // callback is skipped once that object is destroyed.
+    // callback is skipped (and then dropped) once that object is destroyed.
     Subscription Add(Function fn, const Object* owner = nullptr) {
         Entry e;
-        e.key.token = ++nextToken_;  // atomic
         if (owner) e.guard = Ref<Object>(const_cast<Object*>(owner));
         e.fn = std::move(fn);
-        Subscription s{e.key.token};
-        Append(std::move(e));
-        return s;
+        const std::uint64_t id = Append(std::move(e), true);
+        return Subscription{id};
     }
     void Remove(Subscription s) {
         if (!s) return;
         Key k;
         k.token = s.id;
         RemoveKey(k);
+    }
+
+    // A function object owned by `owner`, removable through the returned handle whatever
+    // happens to this event (used by Component::Subscribe).
+    OwnedSubscription AddOwned(Function fn, const Object* owner) {
+        Subscription s = Add(std::move(fn), owner);
+        return OwnedSubscription{std::weak_ptr<void>(std::static_pointer_cast<void>(state_)), &RemoveById, s.id};
     }
 
     Subscription operator+=(Function fn) { return Add(std::move(fn)); }
@@ -102,21 +123,36 @@ public:
     }
 
     void Invoke(Args... args) const {
-        auto list = list_.load();  // the raise keeps the list it started with
+        std::shared_ptr<const List> list;  // the raise keeps the list it started with
+        {
+            std::lock_guard lock(state_->mutex);
+            list = state_->list;
+        }
         if (!list) return;
+        bool dead = false;
         for (const Entry& e : *list) {
-            if (e.guard.WasSet() && !e.guard) continue;
+            if (e.Dead()) {
+                dead = true;
+                continue;
+            }
             e.fn(args...);
         }
+        if (!dead) return;
+        list.reset();
+        std::lock_guard lock(state_->mutex);
+        std::erase_if(Writable(*state_), [](const Entry& e) { return e.Dead(); });
     }
     void operator()(Args... args) const { Invoke(std::forward<Args>(args)...); }
 
     std::size_t size() const {
-        auto list = list_.load();
-        return list ? list->size() : 0;
+        std::lock_guard lock(state_->mutex);
+        return state_->list ? state_->list->size() : 0;
     }
     bool empty() const { return size() == 0; }
-    void Clear() { list_.store(nullptr); }
+    void Clear() {
+        std::lock_guard lock(state_->mutex);
+        state_->list.reset();
+    }
 
 private:
     struct Key {
@@ -130,6 +166,13 @@ private:
         Key key;
         Ref<Object> guard;
         Function fn;
+        bool Dead() const { return guard.WasSet() && !guard; }
+    };
+    using List = std::vector<Entry>;
+    struct State {
+        std::mutex mutex;
+        std::shared_ptr<List> list;  // shared with the raises in progress
+        std::uint64_t nextToken = 0;
     };
 
     template <class C, class M>
@@ -140,38 +183,60 @@ private:
         std::memcpy(k.method.data(), &method, sizeof(M));
         return k;
     }
-    using List = std::shared_ptr<const std::vector<Entry>>;
-    // Copy-on-write: a new list replaces the old one only if nobody changed it meanwhile.
-    template <class Change>
-    void Update(Change change) {
-        List current = list_.load();
-        for (;;) {
-            auto next = current ? std::make_shared<std::vector<Entry>>(*current) : std::make_shared<std::vector<Entry>>();
-            if (!change(*next)) return;
-            List replacement = next->empty() ? nullptr : List(std::move(next));
-            if (list_.compare_exchange_weak(current, replacement)) return;
-        }
+    // The list to change, under the state's lock: in place unless a raise holds it. A raise
+    // takes its share under the same lock, so a count of one cannot grow meanwhile.
+    static List& Writable(State& s) {
+        if (!s.list)
+            s.list = std::make_shared<List>();
+        else if (s.list.use_count() > 1)
+            s.list = std::make_shared<List>(*s.list);
+        return *s.list;
     }
-    void Append(Entry e) {
-        Update([&](std::vector<Entry>& v) {
-            v.push_back(e);
-            return true;
-        });
+    void CopyFrom(const Event& other) {
+        std::shared_ptr<List> list;
+        std::uint64_t next = 0;
+        {
+            std::lock_guard lock(other.state_->mutex);
+            list = other.state_->list;  // shared: the first change on either side copies it
+            next = other.state_->nextToken;
+        }
+        auto fresh = std::make_shared<State>();
+        fresh->list = std::move(list);
+        fresh->nextToken = next;
+        state_ = std::move(fresh);
+    }
+    // Appends `e`; with `token` it gets a new token, which is returned.
+    std::uint64_t Append(Entry e, bool token = false) {
+        std::lock_guard lock(state_->mutex);
+        if (token) e.key.token = ++state_->nextToken;
+        const std::uint64_t id = e.key.token;
+        Writable(*state_).push_back(std::move(e));
+        return id;
+    }
+    static bool RemoveLast(State& s, const Key& k) {
+        if (!s.list) return false;
+        for (auto i = s.list->size(); i-- > 0;) {
+            if ((*s.list)[i].key == k) {
+                List& v = Writable(s);
+                v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+                return true;
+            }
+        }
+        return false;
     }
     void RemoveKey(const Key& k) {
-        Update([&](std::vector<Entry>& v) {
-            for (auto i = v.size(); i-- > 0;) {
-                if (v[i].key == k) {
-                    v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
-                    return true;
-                }
-            }
-            return false;
-        });
+        std::lock_guard lock(state_->mutex);
+        RemoveLast(*state_, k);
+    }
+    static void RemoveById(const std::shared_ptr<void>& state, std::uint64_t id) {
+        auto& s = *static_cast<State*>(state.get());
+        Key k;
+        k.token = id;
+        std::lock_guard lock(s.mutex);
+        RemoveLast(s, k);
     }
 
-    std::atomic<List> list_;
-    std::atomic<std::uint64_t> nextToken_ = 0;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace engine

@@ -14,8 +14,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Random.h"
-#include "engine/storage/Settings.h"
-#include "engine/storage/SettingsStore.h"
 
 namespace engine {
 namespace {
@@ -79,12 +77,13 @@ void Runtime::AddStartHook(std::function<void()> hook) { StartHooks().push_back(
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     assert(!g_current && "only one runtime at a time");
+    // Every declaration has run by now (they register before main); a broken one stops here.
+    static const bool declarationsChecked = (TypeInfo::VerifyDeclarations(), true);
+    (void)declarationsChecked;
     g_current = this;
     detail::timeState() = detail::TimeState{};
     detail::timeState().headless = options_.headless;
     if (options_.seed) Random::InitState(*options_.seed);
-    // Each runtime starts from its own store: the data directory's file, or a fresh one in memory.
-    Settings::Install(options_.dataDir.empty() ? SettingsStore::InMemory() : SettingsStore::OpenInDirectory(options_.dataDir));
     wallStart_ = wallLast_ = std::chrono::steady_clock::now();
     for (auto& hook : StartHooks()) hook();
 }
@@ -107,8 +106,6 @@ Runtime::~Runtime() {
     templateScene_ = nullptr;
     templateHolder_ = nullptr;
     while (!systems_.empty()) systems_.pop_back();
-    Settings::Save();
-    Settings::Uninstall();
     ClassState::ResetAll();
     g_current = nullptr;
     detail::timeState() = detail::TimeState{};
@@ -350,8 +347,6 @@ void Runtime::Frame(std::optional<double> realDelta) {
     for (RuntimeSystem* s : SystemsSnapshot()) s->OnRender();
     RunRoutines(detail::WaitKind::EndOfFrame);
     for (RuntimeSystem* s : SystemsSnapshot()) s->OnEndFrame();
-    // The frame's settings changes go to disk in one transaction.
-    Settings::Save();
     CompactLists();
 }
 

@@ -49,9 +49,6 @@ struct RuntimeOptions {
     double frameInterval = 1.0 / 60.0;
     std::optional<int> seed;
     bool headless = true;
-    // Directory of the stored settings (and other per-user files); empty keeps settings in
-    // memory only.
-    std::string dataDir;
 };
 
 class Runtime {

@@ -7,10 +7,17 @@
 // Declare a component type once, in its .cpp, naming the class it derives from (its fields and
 // methods are inherited through that declaration):
 //   ENGINE_COMPONENT(CarController, engine::Behaviour) {
-//       type.Field("maxMotorTorque", &CarController::maxMotorTorque);
+//       ENGINE_FIELD(maxMotorTorque);                               // same as the next line
+//       type.Field("maxMotorTorque", &CarController::maxMotorTorque);  // when the names differ
 //       type.Method("OnShowAnimationFinished", &CarController::OnShowAnimationFinished);
 //   }
-// Field value types are those with an engine::FieldCodec (engine/data/FieldCodec.h).
+// Field value types are those with an engine::FieldCodec (engine/data/FieldCodec.h for the
+// built-in ones; a field of a type without a visible codec does not compile).
+//
+// Declarations are checked, and a mistake stops the program at start-up with a message that
+// names both sides: a type name declared twice (at registration), a field name declared twice
+// by one type or again by a type below the one declaring it, and a declared base chain that
+// misses a registered class the type derives from (when the first runtime starts).
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +47,11 @@ using CloneMap = std::unordered_map<const Object*, Object*>;
 // Context of reading one scene or template file: references are resolved after every object
 // of the file exists, and errors name the file, the object path and the field.
 class LoadContext;
+
+// How values of type V are read, written and copied; specialised in engine/data/FieldCodec.h
+// and by the modules that own a value type.
+template <class V, class Enable = void>
+struct FieldCodec;
 
 enum HookFlags : std::uint32_t {
     kHookFixedUpdate = 1u << 0,
@@ -78,8 +90,18 @@ public:
     // All declared types by name (the names scene files use).
     static const TypeInfo* Find(std::string_view name);
     static std::vector<const TypeInfo*> All();
+    // True when `c` is of this type or of a type derived from it.
+    bool IsInstance(const Component& c) const { return isInstance_ && isInstance_(c); }
+    // The declared base (null for the root of a chain).
+    const TypeInfo* base() const { return bases_.empty() ? nullptr : bases_.front(); }
 
-    // Registration API, used inside ENGINE_COMPONENT bodies (see FieldCodec.h for Field).
+    // Problems with the declarations of every registered type: a field declared again below
+    // the type that declares it, a base chain that misses a registered base class. Empty when
+    // all is well. VerifyDeclarations stops the program with them (the first runtime does it).
+    static std::vector<std::string> CheckDeclarations();
+    static void VerifyDeclarations();
+
+    // Registration API, used inside ENGINE_COMPONENT bodies.
     template <class T, class V>
     TypeInfo& Field(std::string name, V T::*member);
     template <class T>
@@ -99,6 +121,7 @@ private:
     std::type_index cppType_;
     std::uint32_t hooks_ = 0;
     std::function<std::unique_ptr<Component>()> factory_;
+    std::function<bool(const Component&)> isInstance_;
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;
     std::vector<const TypeInfo*> bases_;
@@ -109,6 +132,42 @@ private:
 
 namespace detail {
 std::string DemangledName(const std::type_info& t);
+// Reports a broken component declaration and ends the program (they are found at start-up).
+[[noreturn]] void DeclarationError(const std::string& message);
+
+template <class V>
+concept HasFieldCodec = requires { &FieldCodec<V>::Read; &FieldCodec<V>::Write; &FieldCodec<V>::Copy; };
+
+// A field of `Owner` (a component or a declared struct) as read, written and copied by the
+// codec of its value type.
+template <class Owner, class V>
+FieldInfo MakeField(std::string name, V Owner::*member) {
+    static_assert(HasFieldCodec<V>,
+                  "no FieldCodec for this field's type: include engine/data/FieldCodec.h, or the header "
+                  "that declares the codec of the type");
+    auto cast = [](void* p) -> Owner* {
+        if constexpr (std::is_base_of_v<Component, Owner>)
+            return static_cast<Owner*>(static_cast<Component*>(p));
+        else
+            return static_cast<Owner*>(p);
+    };
+    auto ccast = [](const void* p) -> const Owner* {
+        if constexpr (std::is_base_of_v<Component, Owner>)
+            return static_cast<const Owner*>(static_cast<const Component*>(p));
+        else
+            return static_cast<const Owner*>(p);
+    };
+    FieldInfo f;
+    f.name = std::move(name);
+    f.copy = [member, ccast, cast](const void* s, void* d, const CloneMap& map) {
+        FieldCodec<V>::Copy(ccast(s)->*member, cast(d)->*member, map);
+    };
+    f.read = [member, cast](void* d, const nlohmann::json& j, LoadContext& ctx, std::string& error) {
+        return FieldCodec<V>::Read(j, cast(d)->*member, ctx, error);
+    };
+    f.write = [member, ccast](const void* s) { return FieldCodec<V>::Write(ccast(s)->*member); };
+    return f;
+}
 
 template <class T>
 constexpr std::uint32_t HooksOf() {
@@ -144,6 +203,12 @@ TypeInfo& TypeInfo::Of() {
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
             t->factory_ = [] { return std::unique_ptr<Component>(new T()); };
         }
+        if constexpr (std::is_base_of_v<Component, T>) {
+            t->isInstance_ = [](const Component& c) {
+                const Component* p = &c;
+                return dynamic_cast<const T*>(p) != nullptr;
+            };
+        }
         return t;
     }();
     return *info;
@@ -163,6 +228,11 @@ struct TypeRegistrar {
         TypeInfo::RegisterName(&t);
     }
 };
+
+template <class T, class V>
+TypeInfo& TypeInfo::Field(std::string name, V T::*member) {
+    return AddField(detail::MakeField<T, V>(std::move(name), member));
+}
 
 template <class T>
 TypeInfo& TypeInfo::Method(std::string name, void (T::*method)()) {
@@ -202,11 +272,20 @@ TypeInfo& TypeInfo::Method(std::string name, void (T::*method)(A)) {
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 
 // Declares component type T, derived from BASE, under the name NAME (a string), with the body
-// declaring its own fields and methods.
-#define ENGINE_COMPONENT_NAMED(T, BASE, NAME)                                                  \
-    static void ENGINE_CONCAT(engine_declare_, __LINE__)(::engine::TypeInfo & type);           \
-    static const ::engine::TypeRegistrar<T, BASE> ENGINE_CONCAT(engine_registrar_, __LINE__){  \
-        NAME, &ENGINE_CONCAT(engine_declare_, __LINE__)};                                      \
-    static void ENGINE_CONCAT(engine_declare_, __LINE__)([[maybe_unused]] ::engine::TypeInfo & type)
+// declaring its own fields and methods. Inside the body `type` is the type's TypeInfo and
+// `Self` is T.
+#define ENGINE_COMPONENT_NAMED(T, BASE, NAME)                                                     \
+    namespace {                                                                                   \
+    struct ENGINE_CONCAT(EngineDeclaration, __LINE__) {                                           \
+        using Self = T;                                                                           \
+        static void Declare(::engine::TypeInfo& type);                                            \
+    };                                                                                            \
+    const ::engine::TypeRegistrar<T, BASE> ENGINE_CONCAT(engine_registrar_, __LINE__){            \
+        NAME, &ENGINE_CONCAT(EngineDeclaration, __LINE__)::Declare};                              \
+    }                                                                                             \
+    void ENGINE_CONCAT(EngineDeclaration, __LINE__)::Declare([[maybe_unused]] ::engine::TypeInfo & type)
 
 #define ENGINE_COMPONENT(T, BASE) ENGINE_COMPONENT_NAMED(T, BASE, #T)
+
+// Inside an ENGINE_COMPONENT body: declares the member `member` under its own name.
+#define ENGINE_FIELD(member) type.Field(#member, &Self::member)

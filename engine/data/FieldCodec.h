@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -68,9 +69,6 @@ public:
 private:
     std::vector<std::string> nested_;
 };
-
-template <class V, class Enable = void>
-struct FieldCodec;
 
 // Plain data: bool, numbers, text.
 template <class V>
@@ -302,6 +300,14 @@ struct FieldCodec<std::vector<V>> {
     }
 };
 
+namespace detail {
+// Shared assets (meshes, materials, textures, sprites) are made from a description in a file;
+// the description is remembered so that writing the field gives back what reads as the same
+// asset. Assets made in code have none and are written by name.
+void RememberAssetSource(const std::shared_ptr<const void>& asset, const nlohmann::json& description);
+std::optional<nlohmann::json> AssetSource(const void* asset);
+}  // namespace detail
+
 // Plain structs with declared fields (ENGINE_STRUCT).
 class StructInfo {
 public:
@@ -329,31 +335,6 @@ inline void CopyFields(const std::vector<FieldInfo>& fields, const void* s, void
     for (auto& f : fields) f.copy(s, d, map);
 }
 
-template <class Owner, class V>
-FieldInfo MakeField(std::string name, V Owner::*member) {
-    auto cast = [](void* p) -> Owner* {
-        if constexpr (std::is_base_of_v<Component, Owner>)
-            return static_cast<Owner*>(static_cast<Component*>(p));
-        else
-            return static_cast<Owner*>(p);
-    };
-    auto ccast = [](const void* p) -> const Owner* {
-        if constexpr (std::is_base_of_v<Component, Owner>)
-            return static_cast<const Owner*>(static_cast<const Component*>(p));
-        else
-            return static_cast<const Owner*>(p);
-    };
-    FieldInfo f;
-    f.name = std::move(name);
-    f.copy = [member, ccast, cast](const void* s, void* d, const CloneMap& map) {
-        FieldCodec<V>::Copy(ccast(s)->*member, cast(d)->*member, map);
-    };
-    f.read = [member, cast](void* d, const nlohmann::json& j, LoadContext& ctx, std::string& error) {
-        return FieldCodec<V>::Read(j, cast(d)->*member, ctx, error);
-    };
-    f.write = [member, ccast](const void* s) { return FieldCodec<V>::Write(ccast(s)->*member); };
-    return f;
-}
 }  // namespace detail
 
 template <class S>
@@ -372,11 +353,6 @@ template <class S, class V>
 StructInfo& StructInfo::Field(std::string name, V S::*member) {
     fields_.push_back(detail::MakeField<S, V>(std::move(name), member));
     return *this;
-}
-
-template <class T, class V>
-TypeInfo& TypeInfo::Field(std::string name, V T::*member) {
-    return AddField(detail::MakeField<T, V>(std::move(name), member));
 }
 
 }  // namespace engine

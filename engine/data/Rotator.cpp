@@ -7,8 +7,8 @@
 namespace engine {
 
 ENGINE_COMPONENT(Rotator, Behaviour) {
-    type.Field("degreesPerSecond", &Rotator::degreesPerSecond);
-    type.Field("worldSpace", &Rotator::worldSpace);
+    ENGINE_FIELD(degreesPerSecond);
+    ENGINE_FIELD(worldSpace);
 }
 
 void Rotator::Update() {

@@ -23,6 +23,8 @@ struct InputState {
     Vector2 scroll;
     bool primaryDown = false, primaryHeld = false, primaryUp = false;
     Vector2 primaryPosition, primaryPrevious;
+    bool deviceEventsIgnored = false;
+    std::function<void(const std::vector<PointerEvent>&)> observer;
 };
 InputState& S() {
     static InputState s;
@@ -36,6 +38,8 @@ const ClassState resetInput{[] {
     s.mouse = s.mousePrevious = s.scroll = Vector2();
     s.primaryDown = s.primaryHeld = s.primaryUp = false;
     s.primaryPosition = s.primaryPrevious = Vector2();
+    s.deviceEventsIgnored = false;
+    s.observer = nullptr;
 }};
 
 // The primary pointer is the oldest pressed pointer (or the one released this frame).
@@ -45,10 +49,11 @@ const Pointer* Primary() {
 }
 }  // namespace
 
-void Input::QueueEvent(const PointerEvent& e) {
+void Input::QueueEvent(const PointerEvent& e, InputSource source) {
     auto& s = S();
     {
         std::lock_guard lock(s.queueMutex);
+        if (source == InputSource::Device && s.deviceEventsIgnored) return;
         s.queue.push_back(e);
     }
     // The system that applies events exists from the first event on.
@@ -62,6 +67,7 @@ void InputSystem::OnFrameStart() {
         std::lock_guard lock(s.queueMutex);
         events.swap(s.queue);
     }
+    if (s.observer) s.observer(events);
     std::erase_if(s.pointers, [](const Pointer& p) { return p.removeNext; });
     for (auto& p : s.pointers) {
         p.down = p.up = false;
@@ -104,6 +110,16 @@ void InputSystem::OnFrameStart() {
     s.primaryUp = p && p->up;
     s.primaryPrevious = p ? p->previous : s.mousePrevious;
     s.primaryPosition = p ? p->position : s.mouse;
+}
+
+void Input::SetDeviceEventsIgnored(bool ignored) {
+    auto& s = S();
+    std::lock_guard lock(s.queueMutex);
+    s.deviceEventsIgnored = ignored;
+}
+
+void Input::SetAppliedEventsObserver(std::function<void(const std::vector<PointerEvent>&)> observer) {
+    S().observer = std::move(observer);
 }
 
 bool Input::GetMouseButtonDown(int button) { return button == 0 && S().primaryDown; }

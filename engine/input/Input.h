@@ -5,6 +5,7 @@
 // script (headless runs) and are applied at the start of the next frame, so a whole frame
 // sees one consistent state. A mouse button counts as one touch while it is held.
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/Runtime.h"
@@ -21,6 +22,9 @@ struct PointerEvent {
     int touchId = -1;  // -1: the mouse; otherwise a finger id
 };
 
+// Where an event comes from: the window's devices, or a script or recording being played.
+enum class InputSource { Device, Scripted };
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
@@ -33,7 +37,11 @@ struct Touch {
 class Input {
 public:
     // Thread-safe; applied at the start of the next frame.
-    static void QueueEvent(const PointerEvent& e);
+    static void QueueEvent(const PointerEvent& e, InputSource source = InputSource::Device);
+    // While a recording plays, the window's own events are dropped so they cannot mix in.
+    static void SetDeviceEventsIgnored(bool ignored);
+    // Called with the events of each frame as they are applied (the recorder's tap).
+    static void SetAppliedEventsObserver(std::function<void(const std::vector<PointerEvent>&)> observer);
 
     // Button 0 is the primary pointer (left mouse button or the first touch).
     static bool GetMouseButtonDown(int button);

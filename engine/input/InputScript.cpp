@@ -51,7 +51,7 @@ void Emit(PointerEvent::Kind kind, Vector2 pixels, int touch) {
     e.kind = kind;
     e.position = pixels;
     e.touchId = touch;
-    Input::QueueEvent(e);
+    Input::QueueEvent(e, InputSource::Scripted);
 }
 }  // namespace
 

@@ -11,8 +11,8 @@
 namespace engine {
 
 ENGINE_COMPONENT(BoxCollider, Collider) {
-    type.Field("center", &BoxCollider::center);
-    type.Field("size", &BoxCollider::size);
+    ENGINE_FIELD(center);
+    ENGINE_FIELD(size);
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(const Vector3& scale) const {

@@ -10,10 +10,10 @@
 namespace engine {
 
 ENGINE_COMPONENT(CapsuleCollider, Collider) {
-    type.Field("center", &CapsuleCollider::center);
-    type.Field("radius", &CapsuleCollider::radius);
-    type.Field("height", &CapsuleCollider::height);
-    type.Field("direction", &CapsuleCollider::direction);
+    ENGINE_FIELD(center);
+    ENGINE_FIELD(radius);
+    ENGINE_FIELD(height);
+    ENGINE_FIELD(direction);
 }
 
 namespace {

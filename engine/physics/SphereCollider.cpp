@@ -10,8 +10,8 @@
 namespace engine {
 
 ENGINE_COMPONENT(SphereCollider, Collider) {
-    type.Field("center", &SphereCollider::center);
-    type.Field("radius", &SphereCollider::radius);
+    ENGINE_FIELD(center);
+    ENGINE_FIELD(radius);
 }
 
 namespace {

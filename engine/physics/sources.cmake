@@ -5,6 +5,10 @@ list(APPEND engine_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MeshCollider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Physics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorld.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldBodies.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldContacts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldQueries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldSync.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Rigidbody.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SphereCollider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Vehicle.cpp

@@ -170,7 +170,9 @@ private:
         if (Runtime::Exists()) Runtime::Current().SendApplicationPause(p);
     }
 
-    // With a target frame rate, wait out the rest of its interval; otherwise vsync paces.
+    // With a target frame rate, wait out the rest of its interval; otherwise vsync paces, and
+    // where vsync does not block (no support, a virtual display) the display's refresh rate caps
+    // the frames (60 when unknown), a little above it so a working vsync never waits twice.
     void Pace() {
         int fps = Application::targetFrameRate();
         if (fps != lastFps_) {
@@ -178,8 +180,9 @@ private:
             lastFps_ = fps;
         }
         auto now = std::chrono::steady_clock::now();
-        if (fps > 0) {
-            auto interval = std::chrono::duration<double>(1.0 / fps);
+        const double rate = fps > 0 ? fps : DisplayRate() * 1.05;
+        {
+            auto interval = std::chrono::duration<double>(1.0 / rate);
             auto due =
                 lastPresent_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
             if (due > now) {
@@ -190,8 +193,20 @@ private:
         lastPresent_ = now;
     }
 
+    double DisplayRate() {
+        if (displayRate_ <= 0) {
+            SDL_DisplayMode mode;
+            const int index = SDL_GetWindowDisplayIndex(window_);
+            displayRate_ = index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0
+                               ? mode.refresh_rate
+                               : 60.0;
+        }
+        return displayRate_;
+    }
+
     SDL_Window* window_;
     SDL_GLContext ctx_;
+    double displayRate_ = 0;
     std::string driver_;
     float scaleX_ = 1.f, scaleY_ = 1.f;
     std::unordered_map<SDL_FingerID, int> fingers_;

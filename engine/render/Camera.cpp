@@ -15,18 +15,18 @@
 namespace engine {
 
 ENGINE_COMPONENT(Camera, Behaviour) {
-    type.Field("fieldOfView", &Camera::fieldOfView);
-    type.Field("nearClipPlane", &Camera::nearClipPlane);
-    type.Field("farClipPlane", &Camera::farClipPlane);
-    type.Field("orthographic", &Camera::orthographic);
-    type.Field("orthographicSize", &Camera::orthographicSize);
-    type.Field("rect", &Camera::rect);  // the viewport: [x, y, width, height] in 0..1 of the target
-    type.Field("clearFlags", &Camera::clearFlags);
-    type.Field("backgroundColor", &Camera::backgroundColor);
-    type.Field("cullingMask", &Camera::cullingMask);
-    type.Field("depth", &Camera::depth);
-    type.Field("targetTexture", &Camera::targetTexture);
-    type.Field("mainCamera", &Camera::mainCamera);
+    ENGINE_FIELD(fieldOfView);
+    ENGINE_FIELD(nearClipPlane);
+    ENGINE_FIELD(farClipPlane);
+    ENGINE_FIELD(orthographic);
+    ENGINE_FIELD(orthographicSize);
+    ENGINE_FIELD(rect);  // the viewport: [x, y, width, height] in 0..1 of the target
+    ENGINE_FIELD(clearFlags);
+    ENGINE_FIELD(backgroundColor);
+    ENGINE_FIELD(cullingMask);
+    ENGINE_FIELD(depth);
+    ENGINE_FIELD(targetTexture);
+    ENGINE_FIELD(mainCamera);
 }
 
 Camera::~Camera() {

@@ -9,14 +9,14 @@
 namespace engine {
 
 ENGINE_COMPONENT(Light, Behaviour) {
-    type.Field("type", &Light::type);
-    type.Field("color", &Light::color);
-    type.Field("intensity", &Light::intensity);
+    ENGINE_FIELD(type);
+    ENGINE_FIELD(color);
+    ENGINE_FIELD(intensity);
 }
 
 ENGINE_COMPONENT(SceneLighting, Behaviour) {
-    type.Field("ambientLight", &SceneLighting::ambientLight);
-    type.Field("skybox", &SceneLighting::skybox);
+    ENGINE_FIELD(ambientLight);
+    ENGINE_FIELD(skybox);
 }
 
 namespace {

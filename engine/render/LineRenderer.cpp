@@ -12,27 +12,27 @@
 namespace engine {
 
 ENGINE_COMPONENT(LineRenderer, Renderer) {
-    type.Field("positions", &LineRenderer::positions);
-    type.Field("useWorldSpace", &LineRenderer::useWorldSpace);
-    type.Field("loop", &LineRenderer::loop);
-    type.Field("startWidth", &LineRenderer::startWidth);
-    type.Field("endWidth", &LineRenderer::endWidth);
-    type.Field("widthMultiplier", &LineRenderer::widthMultiplier);
-    type.Field("startColor", &LineRenderer::startColor);
-    type.Field("endColor", &LineRenderer::endColor);
-    type.Field("textureMode", &LineRenderer::textureMode);
+    ENGINE_FIELD(positions);
+    ENGINE_FIELD(useWorldSpace);
+    ENGINE_FIELD(loop);
+    ENGINE_FIELD(startWidth);
+    ENGINE_FIELD(endWidth);
+    ENGINE_FIELD(widthMultiplier);
+    ENGINE_FIELD(startColor);
+    ENGINE_FIELD(endColor);
+    ENGINE_FIELD(textureMode);
 }
 
 ENGINE_COMPONENT(TrailRenderer, Renderer) {
-    type.Field("time", &TrailRenderer::time);
-    type.Field("minVertexDistance", &TrailRenderer::minVertexDistance);
-    type.Field("startWidth", &TrailRenderer::startWidth);
-    type.Field("endWidth", &TrailRenderer::endWidth);
-    type.Field("widthMultiplier", &TrailRenderer::widthMultiplier);
-    type.Field("startColor", &TrailRenderer::startColor);
-    type.Field("endColor", &TrailRenderer::endColor);
-    type.Field("emitting", &TrailRenderer::emitting);
-    type.Field("textureMode", &TrailRenderer::textureMode);
+    ENGINE_FIELD(time);
+    ENGINE_FIELD(minVertexDistance);
+    ENGINE_FIELD(startWidth);
+    ENGINE_FIELD(endWidth);
+    ENGINE_FIELD(widthMultiplier);
+    ENGINE_FIELD(startColor);
+    ENGINE_FIELD(endColor);
+    ENGINE_FIELD(emitting);
+    ENGINE_FIELD(textureMode);
 }
 
 void StripBuilder::Build(const std::vector<Vector3>& pts, const std::vector<float>& t, float startWidth,

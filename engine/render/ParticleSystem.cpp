@@ -13,25 +13,25 @@
 namespace engine {
 
 ENGINE_COMPONENT(ParticleSystem, Renderer) {
-    type.Field("duration", &ParticleSystem::duration);
-    type.Field("looping", &ParticleSystem::looping);
-    type.Field("playOnAwake", &ParticleSystem::playOnAwake);
-    type.Field("startLifetime", &ParticleSystem::startLifetime);
-    type.Field("startSpeed", &ParticleSystem::startSpeed);
-    type.Field("startSize", &ParticleSystem::startSize);
-    type.Field("startColor", &ParticleSystem::startColor);
-    type.Field("startRandomness", &ParticleSystem::startRandomness);
-    type.Field("gravityModifier", &ParticleSystem::gravityModifier);
-    type.Field("maxParticles", &ParticleSystem::maxParticles);
-    type.Field("simulationSpace", &ParticleSystem::simulationSpace);
-    type.Field("rateOverTime", &ParticleSystem::rateOverTime);
-    type.Field("burstCount", &ParticleSystem::burstCount);
-    type.Field("shapeType", &ParticleSystem::shapeType);
-    type.Field("shapeAngle", &ParticleSystem::shapeAngle);
-    type.Field("shapeRadius", &ParticleSystem::shapeRadius);
-    type.Field("endSize", &ParticleSystem::endSize);
-    type.Field("endColor", &ParticleSystem::endColor);
-    type.Field("drag", &ParticleSystem::drag);
+    ENGINE_FIELD(duration);
+    ENGINE_FIELD(looping);
+    ENGINE_FIELD(playOnAwake);
+    ENGINE_FIELD(startLifetime);
+    ENGINE_FIELD(startSpeed);
+    ENGINE_FIELD(startSize);
+    ENGINE_FIELD(startColor);
+    ENGINE_FIELD(startRandomness);
+    ENGINE_FIELD(gravityModifier);
+    ENGINE_FIELD(maxParticles);
+    ENGINE_FIELD(simulationSpace);
+    ENGINE_FIELD(rateOverTime);
+    ENGINE_FIELD(burstCount);
+    ENGINE_FIELD(shapeType);
+    ENGINE_FIELD(shapeAngle);
+    ENGINE_FIELD(shapeRadius);
+    ENGINE_FIELD(endSize);
+    ENGINE_FIELD(endColor);
+    ENGINE_FIELD(drag);
 }
 
 namespace {

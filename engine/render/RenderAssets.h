@@ -54,6 +54,7 @@ struct AssetCodec {
             return true;
         }
         v = Make::Run(j, ctx, error);
+        if (v) RememberAssetSource(v, j);
         return v != nullptr;
     }
     static nlohmann::json Write(const std::shared_ptr<T>& v);
@@ -80,6 +81,7 @@ struct MakeShaderFn {
 nlohmann::json AssetName(const Object* o);
 template <class T, class Make>
 nlohmann::json AssetCodec<T, Make>::Write(const std::shared_ptr<T>& v) {
+    if (auto source = AssetSource(v.get())) return *source;
     return AssetName(v.get());
 }
 }  // namespace detail

@@ -224,6 +224,10 @@ void RenderSystem::OnRender() {
         if (ta != tb) return ta;
         return a->depth < b->depth;
     });
+    if (cams.empty() && !warnedNoCamera_) {
+        warnedNoCamera_ = true;
+        Debug::LogWarning("no camera in the loaded scenes: the screen stays black (add a Camera to the scene)");
+    }
     shadowReady_ = false;
     if (RenderSettings::shadows() && Light::sun())
         for (Camera* c : cams)

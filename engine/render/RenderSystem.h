@@ -97,6 +97,7 @@ private:
 
     std::unique_ptr<Display> display_;
     bool ok_ = false;
+    bool warnedNoCamera_ = false;  // said once per runtime
     unsigned screenFbo_ = 0, screenColor_ = 0, screenDepth_ = 0;
     unsigned resolveFbo_ = 0, resolveColor_ = 0;
     int screenW_ = 0, screenH_ = 0, screenSamples_ = 0;

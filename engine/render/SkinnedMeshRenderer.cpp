@@ -11,7 +11,7 @@ namespace engine {
 
 ENGINE_COMPONENT(SkinnedMeshRenderer, Renderer) {
     type.Field("mesh", &SkinnedMeshRenderer::mesh_);
-    type.Field("blendShapeWeights", &SkinnedMeshRenderer::blendShapeWeights);
+    ENGINE_FIELD(blendShapeWeights);
 }
 
 void SkinnedMeshRenderer::SetSharedMesh(std::shared_ptr<Mesh> m) {

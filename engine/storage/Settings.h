@@ -4,9 +4,10 @@
 // they go to a store in memory, so nothing needs a file. Every call takes one mutex, so SDK code
 // on worker threads may use the API too; the game thread only ever waits for another short call.
 //
-// The runtime installs the store it opened from the data directory, calls Save() at the end of
-// every frame and on quit (so each frame's changes land in one transaction) and uninstalls on
-// teardown, which also empties the in-memory store for the next runtime.
+// The runtime's SettingsSystem installs the store (in memory, or opened from its data directory),
+// calls Save() at the end of every frame and on quit (so each frame's changes land in one
+// transaction) and uninstalls on teardown, which also empties the in-memory store for the next
+// runtime.
 
 #include <memory>
 #include <string>

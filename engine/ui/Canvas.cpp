@@ -14,28 +14,28 @@
 namespace engine {
 
 ENGINE_COMPONENT(Canvas, Behaviour) {
-    type.Field("renderMode", &Canvas::renderMode);
-    type.Field("planeDistance", &Canvas::planeDistance);
-    type.Field("worldCamera", &Canvas::worldCamera);
-    type.Field("faceCamera", &Canvas::faceCamera);
-    type.Field("sortingOrder", &Canvas::sortingOrder);
-    type.Field("overrideSorting", &Canvas::overrideSorting);
-    type.Field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
+    ENGINE_FIELD(renderMode);
+    ENGINE_FIELD(planeDistance);
+    ENGINE_FIELD(worldCamera);
+    ENGINE_FIELD(faceCamera);
+    ENGINE_FIELD(sortingOrder);
+    ENGINE_FIELD(overrideSorting);
+    ENGINE_FIELD(referencePixelsPerUnit);
 }
 
 ENGINE_COMPONENT(CanvasScaler, Behaviour) {
-    type.Field("uiScaleMode", &CanvasScaler::uiScaleMode);
-    type.Field("scaleFactor", &CanvasScaler::scaleFactor);
-    type.Field("referenceResolution", &CanvasScaler::referenceResolution);
-    type.Field("screenMatchMode", &CanvasScaler::screenMatchMode);
-    type.Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+    ENGINE_FIELD(uiScaleMode);
+    ENGINE_FIELD(scaleFactor);
+    ENGINE_FIELD(referenceResolution);
+    ENGINE_FIELD(screenMatchMode);
+    ENGINE_FIELD(matchWidthOrHeight);
 }
 
 ENGINE_COMPONENT(CanvasGroup, Behaviour) {
-    type.Field("alpha", &CanvasGroup::alpha);
-    type.Field("interactable", &CanvasGroup::interactable);
-    type.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-    type.Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    ENGINE_FIELD(alpha);
+    ENGINE_FIELD(interactable);
+    ENGINE_FIELD(blocksRaycasts);
+    ENGINE_FIELD(ignoreParentGroups);
 }
 
 void Canvas::Awake() {

@@ -15,8 +15,8 @@
 namespace engine {
 
 ENGINE_COMPONENT(EventSystem, Behaviour) {
-    type.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold);
-    type.Field("sendNavigationEvents", &EventSystem::sendNavigationEvents);
+    ENGINE_FIELD(pixelDragThreshold);
+    ENGINE_FIELD(sendNavigationEvents);
 }
 
 namespace {

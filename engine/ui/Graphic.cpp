@@ -12,8 +12,8 @@
 namespace engine {
 
 ENGINE_COMPONENT(Graphic, Behaviour) {
-    type.Field("color", &Graphic::color);
-    type.Field("raycastTarget", &Graphic::raycastTarget);
+    ENGINE_FIELD(color);
+    ENGINE_FIELD(raycastTarget);
 }
 
 void UIMesh::AddQuad(Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, const Color& c) {

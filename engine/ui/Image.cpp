@@ -13,15 +13,15 @@
 namespace engine {
 
 ENGINE_COMPONENT(Image, Graphic) {
-    type.Field("type", &Image::type);
-    type.Field("fillMethod", &Image::fillMethod);
-    type.Field("fillOrigin", &Image::fillOrigin);
-    type.Field("fillAmount", &Image::fillAmount);
-    type.Field("fillClockwise", &Image::fillClockwise);
-    type.Field("preserveAspect", &Image::preserveAspect);
-    type.Field("fillCenter", &Image::fillCenter);
-    type.Field("sprite", &Image::sprite);
-    type.Field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier);
+    ENGINE_FIELD(type);
+    ENGINE_FIELD(fillMethod);
+    ENGINE_FIELD(fillOrigin);
+    ENGINE_FIELD(fillAmount);
+    ENGINE_FIELD(fillClockwise);
+    ENGINE_FIELD(preserveAspect);
+    ENGINE_FIELD(fillCenter);
+    ENGINE_FIELD(sprite);
+    ENGINE_FIELD(pixelsPerUnitMultiplier);
 }
 
 void Image::SetFillAmount(float v) { fillAmount = Mathf::Clamp01(v); }

@@ -16,44 +16,44 @@ ENGINE_STRUCT(RectOffset) {
 }
 
 ENGINE_COMPONENT(LayoutElement, Behaviour) {
-    type.Field("ignoreLayout", &LayoutElement::ignoreLayout);
-    type.Field("minWidth", &LayoutElement::minWidth);
-    type.Field("minHeight", &LayoutElement::minHeight);
-    type.Field("preferredWidth", &LayoutElement::preferredWidth);
-    type.Field("preferredHeight", &LayoutElement::preferredHeight);
-    type.Field("flexibleWidth", &LayoutElement::flexibleWidth);
-    type.Field("flexibleHeight", &LayoutElement::flexibleHeight);
+    ENGINE_FIELD(ignoreLayout);
+    ENGINE_FIELD(minWidth);
+    ENGINE_FIELD(minHeight);
+    ENGINE_FIELD(preferredWidth);
+    ENGINE_FIELD(preferredHeight);
+    ENGINE_FIELD(flexibleWidth);
+    ENGINE_FIELD(flexibleHeight);
 }
 
 ENGINE_COMPONENT(LayoutGroup, Behaviour) {
-    type.Field("padding", &LayoutGroup::padding);
-    type.Field("childAlignment", &LayoutGroup::childAlignment);
+    ENGINE_FIELD(padding);
+    ENGINE_FIELD(childAlignment);
 }
 
 ENGINE_COMPONENT(HorizontalOrVerticalLayoutGroup, LayoutGroup) {
-    type.Field("spacing", &HorizontalOrVerticalLayoutGroup::spacing);
-    type.Field("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::childForceExpandWidth);
-    type.Field("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::childForceExpandHeight);
-    type.Field("childControlWidth", &HorizontalOrVerticalLayoutGroup::childControlWidth);
-    type.Field("childControlHeight", &HorizontalOrVerticalLayoutGroup::childControlHeight);
-    type.Field("reverseArrangement", &HorizontalOrVerticalLayoutGroup::reverseArrangement);
+    ENGINE_FIELD(spacing);
+    ENGINE_FIELD(childForceExpandWidth);
+    ENGINE_FIELD(childForceExpandHeight);
+    ENGINE_FIELD(childControlWidth);
+    ENGINE_FIELD(childControlHeight);
+    ENGINE_FIELD(reverseArrangement);
 }
 
 ENGINE_COMPONENT(HorizontalLayoutGroup, HorizontalOrVerticalLayoutGroup) {}
 ENGINE_COMPONENT(VerticalLayoutGroup, HorizontalOrVerticalLayoutGroup) {}
 
 ENGINE_COMPONENT(GridLayoutGroup, LayoutGroup) {
-    type.Field("startCorner", &GridLayoutGroup::startCorner);
-    type.Field("startAxis", &GridLayoutGroup::startAxis);
-    type.Field("cellSize", &GridLayoutGroup::cellSize);
-    type.Field("spacing", &GridLayoutGroup::spacing);
-    type.Field("constraint", &GridLayoutGroup::constraint);
-    type.Field("constraintCount", &GridLayoutGroup::constraintCount);
+    ENGINE_FIELD(startCorner);
+    ENGINE_FIELD(startAxis);
+    ENGINE_FIELD(cellSize);
+    ENGINE_FIELD(spacing);
+    ENGINE_FIELD(constraint);
+    ENGINE_FIELD(constraintCount);
 }
 
 ENGINE_COMPONENT(ContentSizeFitter, Behaviour) {
-    type.Field("horizontalFit", &ContentSizeFitter::horizontalFit);
-    type.Field("verticalFit", &ContentSizeFitter::verticalFit);
+    ENGINE_FIELD(horizontalFit);
+    ENGINE_FIELD(verticalFit);
 }
 
 namespace {

@@ -30,10 +30,10 @@ ENGINE_STRUCT(PersistentCall) {
 }
 
 ENGINE_COMPONENT(Selectable, Behaviour) {
-    type.Field("interactable", &Selectable::interactable);
-    type.Field("transition", &Selectable::transition);
-    type.Field("colors", &Selectable::colors);
-    type.Field("targetGraphic", &Selectable::targetGraphic);
+    ENGINE_FIELD(interactable);
+    ENGINE_FIELD(transition);
+    ENGINE_FIELD(colors);
+    ENGINE_FIELD(targetGraphic);
 }
 
 ENGINE_COMPONENT(Button, Selectable) {
@@ -55,19 +55,19 @@ struct SliderFields {
 ENGINE_COMPONENT(Slider, Selectable) { SliderFields::Declare(type); }
 
 ENGINE_COMPONENT(ScrollRect, Behaviour) {
-    type.Field("content", &ScrollRect::content);
-    type.Field("viewport", &ScrollRect::viewport);
-    type.Field("horizontal", &ScrollRect::horizontal);
-    type.Field("vertical", &ScrollRect::vertical);
-    type.Field("movementType", &ScrollRect::movementType);
-    type.Field("elasticity", &ScrollRect::elasticity);
-    type.Field("inertia", &ScrollRect::inertia);
-    type.Field("decelerationRate", &ScrollRect::decelerationRate);
-    type.Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
+    ENGINE_FIELD(content);
+    ENGINE_FIELD(viewport);
+    ENGINE_FIELD(horizontal);
+    ENGINE_FIELD(vertical);
+    ENGINE_FIELD(movementType);
+    ENGINE_FIELD(elasticity);
+    ENGINE_FIELD(inertia);
+    ENGINE_FIELD(decelerationRate);
+    ENGINE_FIELD(scrollSensitivity);
 }
 
-ENGINE_COMPONENT(RectMask2D, Behaviour) { type.Field("padding", &RectMask2D::padding); }
-ENGINE_COMPONENT(Mask, Behaviour) { type.Field("showMaskGraphic", &Mask::showMaskGraphic); }
+ENGINE_COMPONENT(RectMask2D, Behaviour) { ENGINE_FIELD(padding); }
+ENGINE_COMPONENT(Mask, Behaviour) { ENGINE_FIELD(showMaskGraphic); }
 
 void PersistentCall::Invoke() const {
     GameObject* go = target.get();

@@ -97,6 +97,7 @@ std::shared_ptr<Sprite> Sprite::FromJson(const nlohmann::json& j, LoadContext* c
 
 nlohmann::json FieldCodec<std::shared_ptr<Sprite>>::Write(const std::shared_ptr<Sprite>& v) {
     if (!v) return nullptr;
+    if (auto source = detail::AssetSource(v.get())) return *source;
     return nlohmann::json{{"texture", v->name()},
                           {"rect", {v->rect().x, v->rect().y, v->rect().width, v->rect().height}},
                           {"border", {v->border().x, v->border().y, v->border().z, v->border().w}},

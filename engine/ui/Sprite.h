@@ -59,6 +59,7 @@ struct FieldCodec<std::shared_ptr<Sprite>> {
             return true;
         }
         v = Sprite::FromJson(j, &ctx, error);
+        if (v) detail::RememberAssetSource(v, j);
         return v != nullptr;
     }
     static nlohmann::json Write(const std::shared_ptr<Sprite>& v);

@@ -11,16 +11,16 @@
 namespace engine {
 
 ENGINE_COMPONENT(Text, Graphic) {
-    type.Field("text", &Text::text);
-    type.Field("fontSize", &Text::fontSize);
-    type.Field("fontStyle", &Text::fontStyle);
-    type.Field("lineSpacing", &Text::lineSpacing);
-    type.Field("alignment", &Text::alignment);
-    type.Field("horizontalOverflow", &Text::horizontalOverflow);
-    type.Field("verticalOverflow", &Text::verticalOverflow);
-    type.Field("resizeTextForBestFit", &Text::resizeTextForBestFit);
-    type.Field("resizeTextMinSize", &Text::resizeTextMinSize);
-    type.Field("resizeTextMaxSize", &Text::resizeTextMaxSize);
+    ENGINE_FIELD(text);
+    ENGINE_FIELD(fontSize);
+    ENGINE_FIELD(fontStyle);
+    ENGINE_FIELD(lineSpacing);
+    ENGINE_FIELD(alignment);
+    ENGINE_FIELD(horizontalOverflow);
+    ENGINE_FIELD(verticalOverflow);
+    ENGINE_FIELD(resizeTextForBestFit);
+    ENGINE_FIELD(resizeTextMinSize);
+    ENGINE_FIELD(resizeTextMaxSize);
 }
 
 namespace {

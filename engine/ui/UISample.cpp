@@ -10,15 +10,15 @@
 namespace engine {
 
 ENGINE_COMPONENT(UISample, Behaviour) {
-    type.Field("animator", &UISample::animator);
-    type.Field("counterLabel", &UISample::counterLabel);
-    type.Field("bar", &UISample::bar);
-    type.Field("meter", &UISample::meter);
-    type.Field("rowTemplate", &UISample::rowTemplate);
-    type.Field("listContent", &UISample::listContent);
-    type.Field("rowCount", &UISample::rowCount);
-    type.Field("pressesToFill", &UISample::pressesToFill);
-    type.Field("popupParameter", &UISample::popupParameter);
+    ENGINE_FIELD(animator);
+    ENGINE_FIELD(counterLabel);
+    ENGINE_FIELD(bar);
+    ENGINE_FIELD(meter);
+    ENGINE_FIELD(rowTemplate);
+    ENGINE_FIELD(listContent);
+    ENGINE_FIELD(rowCount);
+    ENGINE_FIELD(pressesToFill);
+    ENGINE_FIELD(popupParameter);
     type.Method("OnButtonPressed", &UISample::OnButtonPressed);
     type.Method("OnShowAnimationFinished", &UISample::OnShowAnimationFinished);
     type.Method("OnHideAnimationFinished", &UISample::OnHideAnimationFinished);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/Runtime.h"
+#include "engine/storage/SettingsSystem.h"
 #include "engine/core/Time.h"
 
 namespace Lumenor::Engine {
@@ -50,8 +51,7 @@ void CacheLocked() {
     v.cached = true;
     v.batchMode = engine::Application::isHeadless();
     v.dataPath = v.streamingAssetsPath = Application::FindContentDirectory();
-    std::string dataDir;
-    if (engine::Runtime::Exists()) dataDir = engine::Runtime::Current().options().dataDir;
+    const std::string dataDir = engine::SettingsSystem::DataDirectory();
     v.persistentDataPath = dataDir.empty() ? ProcessTemporaryDirectory() : dataDir;
     v.temporaryCachePath = (fs::path(v.persistentDataPath) / "cache").string();
     g_values = std::move(v);

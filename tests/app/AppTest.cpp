@@ -131,8 +131,11 @@ TEST_F(AppTest, HelpListsTheFlags) {
     Result r = RunApp({"--help"}, dir);
     EXPECT_EQ(r.status, 0);
     for (const char* flag : {"--headless", "--scene", "--seconds", "--frames", "--seed", "--data-dir", "--input",
-                             "--trace", "--screenshot", "--at", "--help"})
+                             "--record", "--replay", "--trace", "--screenshot", "--at", "--help"})
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+    // The scenes it can start, from the content folder.
+    r = RunApp({"--help", "--content", std::string(CRASHCAR_SOURCE_DIR) + "/content"}, dir);
+    EXPECT_NE(r.out.find("render_sample, sample, ui_sample"), std::string::npos) << r.out;
 }
 
 TEST(AppOptions, ScreenshotsPairWithTheirTimes) {
@@ -166,4 +169,135 @@ TEST_F(AppTest, ScreenshotsAreWrittenAtTheirTimes) {
     png.read(magic, 8);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     EXPECT_GT(fs::file_size(dir / "a.png"), 1000u);  // a drawn scene, not an empty image
+}
+
+TEST_F(AppTest, ARecordedRunReplaysToTheSameTrace) {
+    std::ofstream(dir / "input.jsonl") << R"({"at":0.5,"do":"tap","target":"PlayButton"}
+{"at":1.0,"do":"tap","target":"PlayButton"}
+{"at":1.5,"do":"drag","from":[0.5,0.5],"to":[0.5,0.3],"duration":0.4}
+)";
+    auto args = Base();
+    for (std::string a : std::vector<std::string>{"--scene", "ui_sample", "--seconds", "3", "--input",
+                                                  (dir / "input.jsonl").string(), "--record", (dir / "run.rec").string(),
+                                                  "--trace", (dir / "recorded.jsonl").string()})
+        args.push_back(a);
+    Result r = RunApp(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // Replayed with a fresh store and no scene, seed or input given: all come from the recording.
+    auto replay = [&](const std::string& recording, const std::string& trace, const std::string& data) {
+        return RunApp({"--headless", "--content", std::string(CRASHCAR_SOURCE_DIR) + "/content", "--data-dir",
+                       (dir / data).string(), "--replay", (dir / recording).string(), "--trace", (dir / trace).string()},
+                      dir);
+    };
+    r = replay("run.rec", "replayed.jsonl", "data2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string recorded = ReadFile(dir / "recorded.jsonl");
+    EXPECT_NE(recorded.find("\"ui_click\""), std::string::npos) << "the taps reached the button";
+    EXPECT_EQ(ReadFile(dir / "replayed.jsonl"), recorded);
+
+    // Frames of any length, as a slow or busy machine makes them, replay exactly as recorded.
+    std::ofstream(dir / "uneven.rec") << R"({"recording":1,"scene":"ui_sample","seed":3,"width":640,"height":360}
+{"dt":0.1}
+{"dt":0.004}
+{"dt":0.25,"events":[{"do":"down","x":195,"y":81}]}
+{"dt":0.033,"events":[{"do":"up","x":195,"y":81}]}
+{"dt":0.5}
+)";
+    ASSERT_EQ(replay("uneven.rec", "u1.jsonl", "data3").status, 0);
+    ASSERT_EQ(replay("uneven.rec", "u2.jsonl", "data4").status, 0);
+    const std::string uneven = ReadFile(dir / "u1.jsonl");
+    EXPECT_EQ(ReadFile(dir / "u2.jsonl"), uneven);
+    std::istringstream lines(uneven);
+    std::string line, last;
+    while (std::getline(lines, line)) last = line;
+    auto summary = nlohmann::json::parse(last);
+    EXPECT_EQ(summary["frames"], 5);
+    EXPECT_NEAR(summary["realSeconds"].get<double>(), 0.887, 1e-9);
+    EXPECT_EQ(summary["seed"], 3);
+
+    // Damaged or conflicting recordings are refused with one line naming the place.
+    std::ofstream(dir / "bad.rec") << "{\"recording\":1,\"scene\":\"ui_sample\",\"seed\":1,\"width\":640,\"height\":360}\n"
+                                      "{\"dt\":\"soon\"}\n";
+    r = replay("bad.rec", "bad.jsonl", "data5");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("bad.rec:2: a frame needs \"dt\""), std::string::npos) << r.err;
+    r = RunApp({"--headless", "--replay", (dir / "run.rec").string(), "--seed", "4"}, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--replay takes the scene, seed and screen size from the recording"), std::string::npos)
+        << r.err;
+}
+
+TEST_F(AppTest, TheReadmesInputScriptExamplesRunAgainstTheShippedScene) {
+    // The lines of the README's input-script block, each without its trailing note.
+    std::istringstream readme(ReadFile(fs::path(CRASHCAR_SOURCE_DIR) / "README.md"));
+    std::string line, script;
+    bool inBlock = false;
+    int examples = 0;
+    while (std::getline(readme, line)) {
+        if (line.starts_with("Input scripts (`--input`)")) inBlock = true;
+        if (line.starts_with("## ")) inBlock = false;
+        if (!inBlock || !line.starts_with("    {")) continue;
+        size_t depth = 0, end = 0;
+        for (size_t i = 4; i < line.size(); ++i) {
+            if (line[i] == '{') ++depth;
+            if (line[i] == '}' && --depth == 0) {
+                end = i + 1;
+                break;
+            }
+        }
+        ASSERT_GT(end, 0u) << line;
+        script += line.substr(4, end - 4) + "\n";
+        ++examples;
+    }
+    ASSERT_GE(examples, 4);
+    std::ofstream(dir / "readme.jsonl") << script;
+    auto args = Base();
+    for (std::string a : std::vector<std::string>{"--scene", "ui_sample", "--seconds", "4", "--input",
+                                                  (dir / "readme.jsonl").string(), "--trace",
+                                                  (dir / "trace.jsonl").string()})
+        args.push_back(a);
+    Result r = RunApp(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The tap, the tap after "pressed" and the tap after "shown" each press the button.
+    std::istringstream trace(ReadFile(dir / "trace.jsonl"));
+    int clicks = 0;
+    while (std::getline(trace, line))
+        if (nlohmann::json::parse(line)["type"] == "ui_click") ++clicks;
+    EXPECT_EQ(clicks, 3) << script;
+}
+
+TEST_F(AppTest, ANewcomersMistakesAreNamed) {
+    Result r = RunApp({"--headless", "--content", (dir / "no-such-folder").string()}, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("no-such-folder"), std::string::npos) << r.err;
+
+    auto args = Base();
+    for (std::string a : {"--frames", "6", "--screenshot"}) args.push_back(a);
+    args.push_back((dir / "late.png").string());
+    args.push_back("--at");
+    args.push_back("2");
+    r = RunApp(args, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("late.png --at 2 s: the run ended at 0.1 s, before that time"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "late.png"));
+
+    // The default scene shows something; a scene without a camera says so once.
+    args = Base();
+    for (std::string a : {"--frames", "3", "--trace"}) args.push_back(a);
+    args.push_back((dir / "default.jsonl").string());
+    r = RunApp(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("scene render_sample, 3 frames"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(dir / "default.jsonl").find("no camera"), std::string::npos);
+    args = Base();
+    for (std::string a : {"--scene", "sample", "--frames", "30", "--trace"}) args.push_back(a);
+    args.push_back((dir / "dark.jsonl").string());
+    r = RunApp(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream trace(ReadFile(dir / "dark.jsonl"));
+    std::string line;
+    int warnings = 0;
+    while (std::getline(trace, line)) warnings += line.find("no camera in the loaded scenes") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
 }

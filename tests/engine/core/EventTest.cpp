@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,17 +76,59 @@ TEST(Event, ChangesDuringARaiseApplyToTheNextRaise) {
     EXPECT_EQ(g_calls, (V{"added2"}));
 }
 
-TEST(Event, DestroyedComponentIsSkipped) {
+TEST(Event, ADestroyedTargetIsSkippedAndDroppedByTheNextRaise) {
     Runtime rt;
     g_calls.clear();
     auto* c = GameObject::Create("l")->AddComponent<ListenerComponent>();
+    auto* owner = GameObject::Create("o");
     Event<int> e;
     e.Add(c, &ListenerComponent::On);
+    e.Add([](int v) { g_calls.push_back("L" + std::to_string(v)); }, owner);
+    e.Add(&FreeA);
     e(1);
     Object::DestroyImmediate(c->gameObject());
-    e(2);  // the subscription is still listed but its target is gone
-    EXPECT_EQ(g_calls, (V{"C1"}));
+    Object::DestroyImmediate(owner);
+    EXPECT_EQ(e.size(), 3u);  // listed until a raise finds them gone
+    e(2);
+    EXPECT_EQ(g_calls, (V{"C1", "L1", "A1", "A2"}));
     EXPECT_EQ(e.size(), 1u);
+}
+
+TEST(Event, AComponentsOwnSubscriptionsEndWithIt) {
+    Runtime rt;
+    g_calls.clear();
+    Event<int> e;
+    e.Add(&FreeA);
+    auto* c = GameObject::Create("l")->AddComponent<ListenerComponent>();
+    c->Subscribe(e, &ListenerComponent::On);
+    c->Subscribe(e, [](int v) { g_calls.push_back("L" + std::to_string(v)); });
+    e(1);
+    Object::Destroy(c->gameObject());
+    rt.Frame();
+    EXPECT_EQ(e.size(), 1u);  // gone without a raise and without a Remove
+    e(2);
+    EXPECT_EQ(g_calls, (V{"A1", "C1", "L1", "A2"}));
+
+    // An event that dies first leaves the component nothing to remove.
+    auto* late = GameObject::Create("late")->AddComponent<ListenerComponent>();
+    {
+        Event<int> shortLived;
+        late->Subscribe(shortLived, &ListenerComponent::On);
+        EXPECT_EQ(shortLived.size(), 1u);
+    }
+    Object::DestroyImmediate(late->gameObject());
+}
+
+TEST(Event, AnExceptionStopsTheChainAndReachesTheRaiser) {
+    g_calls.clear();
+    Event<int> e;
+    e.Add(&FreeA);
+    e.Add([](int) { throw std::runtime_error("boom"); });
+    e.Add(&FreeB);
+    EXPECT_THROW(e(1), std::runtime_error);
+    EXPECT_EQ(g_calls, (V{"A1"}));
+    e.Remove(&FreeB);
+    EXPECT_EQ(e.size(), 2u);
 }
 
 TEST(Event, SubscribeAndRaiseFromManyThreads) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -266,3 +267,36 @@ TEST(GameEventsRuntime, AFreshRuntimeStartsInInitWithEmptyLists) {
 }
 
 }  // namespace
+
+namespace {
+// What a traffic car, a money label or an effect does: subscribes to the hub for its life.
+struct CrashListener : engine::Behaviour {
+    int crashes = 0, resets = 0;
+    void Awake() override {
+        Subscribe(GameEvents::onCarCrash, [this](const CarDestructionCrashEvent&) { ++crashes; });
+        Subscribe(GameEvents::onReset, &CrashListener::OnReset);
+        Subscribe(GameEvents::onCrashEnding, [this] { ++crashes; });
+    }
+    void OnReset() { ++resets; }
+};
+}  // namespace
+
+TEST_F(GameEventsTest, TenThousandShortLivedSubscribersLeaveTheHubsListsAsTheyWere) {
+    const size_t crash = GameEvents::onCarCrash.size(), reset = GameEvents::onReset.size(),
+                 ending = GameEvents::onCrashEnding.size();
+    engine::Ref<CrashListener> survivor = engine::GameObject::Create("survivor")->AddComponent<CrashListener>();
+    for (int i = 0; i < 10000; ++i) {
+        auto* car = engine::GameObject::Create("traffic car")->AddComponent<CrashListener>();
+        if (i % 1000 == 0) GameEvents::onReset.Invoke();  // raises in between change nothing
+        engine::Object::Destroy(car->gameObject());
+        if (i % 100 == 0) rt.Frame();
+    }
+    rt.Frame();
+    EXPECT_EQ(GameEvents::onCarCrash.size(), crash + 1);
+    EXPECT_EQ(GameEvents::onReset.size(), reset + 1);
+    EXPECT_EQ(GameEvents::onCrashEnding.size(), ending + 1);
+    ASSERT_TRUE(survivor);
+    EXPECT_EQ(survivor->resets, 10);
+    engine::Object::DestroyImmediate(survivor->gameObject());
+    EXPECT_EQ(GameEvents::onReset.size(), reset);
+}

@@ -10,6 +10,7 @@
 #include "engine/core/Trace.h"
 #include "engine/data/Content.h"
 #include "engine/storage/Settings.h"
+#include "engine/storage/SettingsSystem.h"
 #include "game/core/GameEvents.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
@@ -30,11 +31,7 @@ protected:
     }
     void TearDown() override { engine::Content::SetDirectory(""); }
 
-    engine::RuntimeOptions Options() const {
-        engine::RuntimeOptions o;
-        o.dataDir = dataDir.string();
-        return o;
-    }
+    void UseDataDir() const { engine::SettingsSystem::Find()->SetDataDirectory(dataDir.string()); }
     static std::vector<nlohmann::json> Lines(const std::string& type) {
         std::vector<nlohmann::json> out;
         for (const auto& l : engine::Trace::captured())
@@ -45,7 +42,8 @@ protected:
 
 TEST_F(SampleScene, FirstResetLevelLoadedOneUpdateLaterAndThePlayNumberStored) {
     {
-        engine::Runtime rt(Options());
+        engine::Runtime rt;
+    UseDataDir();
         std::string error;
         ASSERT_NE(
             engine::SceneManager::LoadSceneNow("gamecore_sample", engine::LoadSceneMode::Single, &error),
@@ -83,7 +81,8 @@ TEST_F(SampleScene, FirstResetLevelLoadedOneUpdateLaterAndThePlayNumberStored) {
         engine::Trace::StopCapture();
     }
     // A second start on the same store counts on.
-    engine::Runtime rt(Options());
+    engine::Runtime rt;
+        UseDataDir();
     ASSERT_NE(engine::SceneManager::LoadSceneNow("gamecore_sample"), nullptr);
     rt.Frames(2);
     EXPECT_EQ(engine::Settings::GetInt("Levels_Played"), 2);

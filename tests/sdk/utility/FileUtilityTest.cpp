@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/core/Runtime.h"
+#include "engine/storage/SettingsSystem.h"
 #include "sdk/logging/Log.h"
 #include "sdk/utility/Application.h"
 #include "sdk/utility/FileUtility.h"
@@ -36,7 +37,9 @@ protected:
     FileUtilityTest()
         : root(fs::temp_directory_path() / ("sdkbase-files-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          runtime(MakeOptions(root)) {
+          runtime() {
+        fs::create_directories(root / "data");
+        engine::SettingsSystem::Find()->SetDataDirectory((root / "data").string());
         fs::create_directories(root / "streaming");
         // The logger reads the program's configuration once, before the paths move here.
         Lumenor::Log::GetLogger();
@@ -45,12 +48,6 @@ protected:
         Application::SetDataPath((root / "streaming").string());
     }
     ~FileUtilityTest() override { fs::remove_all(root); }
-    static engine::RuntimeOptions MakeOptions(const fs::path& root) {
-        engine::RuntimeOptions o;
-        o.dataDir = (root / "data").string();
-        fs::create_directories(o.dataDir);
-        return o;
-    }
     fs::path root;
     engine::Runtime runtime;
     logtest::EngineLogCapture log;
