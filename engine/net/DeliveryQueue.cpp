@@ -11,6 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/net/HttpClient.h"
+#include "engine/storage/SettingsSystem.h"
 
 namespace engine::net {
 
@@ -243,7 +244,7 @@ namespace {
 class DeliverySystem : public RuntimeSystem {
 public:
     DeliverySystem() {
-        const auto& dir = Runtime::Current().options().dataDir;
+        const std::string dir = SettingsSystem::DataDirectory();
         queue = std::make_unique<DeliveryQueue>(dir.empty() ? std::string() : dir + "/delivery.sqlite");
     }
     int order() const override { return -90; }  // after the HTTP client delivered its answers

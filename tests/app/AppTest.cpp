@@ -23,7 +23,10 @@ struct Result {
 };
 
 // Runs the executable with `args` (no shell), capturing stdout and stderr in files.
+// These runs check the program's flags, traces and files, not the SDK's start-up dialogs: the
+// consent questions are answered as headless scenario runs answer them.
 Result RunApp(const std::vector<std::string>& args, const fs::path& dir) {
+    ::setenv("CRASHCAR_CONSENT_ANSWER", "granted", 0);
     std::string exe = std::string(CRASHCAR_BINARY_DIR) + "/app/crashcar";
     std::vector<std::string> all{exe};
     all.insert(all.end(), args.begin(), args.end());
@@ -135,7 +138,11 @@ TEST_F(AppTest, HelpListsTheFlags) {
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
     // The scenes it can start, from the content folder.
     r = RunApp({"--help", "--content", std::string(CRASHCAR_SOURCE_DIR) + "/content"}, dir);
-    EXPECT_NE(r.out.find("render_sample, sample, ui_sample"), std::string::npos) << r.out;
+    for (auto& entry : std::filesystem::directory_iterator(std::string(CRASHCAR_SOURCE_DIR) + "/content/scenes")) {
+        if (entry.path().extension() == ".json") {
+            EXPECT_NE(r.out.find(entry.path().stem().string()), std::string::npos) << r.out;
+        }
+    }
 }
 
 TEST(AppOptions, ScreenshotsPairWithTheirTimes) {

@@ -108,6 +108,14 @@ bool Near(const json& a, const json& b) {
     return a == b;
 }
 
+// `j` with every text equal to `from` replaced by `to`.
+json RenamedCopy(json j, const std::string& from, const std::string& to) {
+    if (j.is_string() && j.get<std::string>() == from) return to;
+    if (j.is_array() || j.is_object())
+        for (auto& e : j) e = RenamedCopy(e, from, to);
+    return j;
+}
+
 json FieldsOf(const TypeInfo& t, const Component& c) { return detail::WriteFields(t.fields(), &c); }
 
 json ObjectJson(const std::string& name, const std::string& type, const json& fields) {
@@ -137,12 +145,28 @@ protected:
         return std::nullopt;
     }
 
+    // The root object of that name (components may make children of the same name, such as an
+    // overlay's own event system).
     static Component* Probe(const std::string& object, const std::string& type) {
-        GameObject* o = GameObject::Find(object);
+        GameObject* o = GameObject::Find("/" + object);
         if (!o) return nullptr;
         for (auto& c : o->components())
             if (c->type().name() == type) return c.get();
         return nullptr;
+    }
+
+    // The type itself when it can be made, else the first registered type that can and derives
+    // from it (a reference to a Collider is satisfied by a BoxCollider); "" when there is none.
+    static std::string Creatable(const std::string& name) {
+        const TypeInfo* wanted = TypeInfo::Find(name);
+        if (!wanted) return "";
+        if (wanted->creatable()) return name;
+        for (const TypeInfo* t : TypeInfo::All()) {
+            if (!t->creatable()) continue;
+            for (const TypeInfo* b = t->base(); b; b = b->base())
+                if (b == wanted) return t->name();
+        }
+        return "";
     }
 
     // A value of `field` that reads and writes back as something other than the default.
@@ -161,7 +185,8 @@ protected:
                     if (attempt == 0 && at != std::string::npos && text.find(plain) != std::string::npos) {
                         std::string wanted = error->substr(at + marker.size());
                         wanted = wanted.substr(0, wanted.find('\''));
-                        if (TypeInfo::Find(wanted) && TypeInfo::Find(wanted)->creatable()) {
+                        wanted = Creatable(wanted);
+                        if (!wanted.empty()) {
                             holders.insert(wanted);
                             text.replace(text.find(plain), plain.size(), json(HolderName(wanted)).dump());
                             value = json::parse(text);
@@ -224,13 +249,14 @@ TEST_F(ComponentRoundTripTest, EveryFieldOfEveryTypeSurvivesInstantiateAndAScene
 
     // Instantiate copies every field.
     for (const TypeInfo* t : types) {
-        GameObject* copy = Object::Instantiate(GameObject::Find(t->name()));
+        GameObject* copy = Object::Instantiate(GameObject::Find("/" + t->name()));
         ASSERT_NE(copy, nullptr) << t->name();
         Component* c = nullptr;
         for (auto& k : copy->components())
             if (k->type().name() == t->name()) c = k.get();
         ASSERT_NE(c, nullptr) << t->name();
-        json copied = FieldsOf(*t, *c);
+        // References into the copied object name the copy, as they should.
+        json copied = RenamedCopy(FieldsOf(*t, *c), t->name() + "(Clone)", t->name());
         for (const FieldInfo& f : t->fields())
             EXPECT_TRUE(Near(copied[f.name], loaded[t->name()][f.name]))
                 << t->name() << "." << f.name << ": instantiated " << copied[f.name].dump() << ", original "

@@ -1,20 +1,21 @@
 #include "sdk/outside/testads/TestAdsNetwork.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <random>
 
 #include "engine/core/ClassState.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/storage/SettingsSystem.h"
 #include "sdk/outside/testads/TestAdsManager.h"
 #include "sdk/outside/testads/TestAdsOverlay.h"
 #include "sdk/utility/FileUtility.h"
@@ -84,8 +85,8 @@ void ReadSettingsFiles() {
     if (auto text = FileUtility::ReadTextFile(TestAdsNetwork::kSettingsFile, TargetDirectory::StreamingAssets);
         text && !s.settings.ApplyText(*text, error))
         engine::Debug::LogError(std::string("test-ads settings ") + TestAdsNetwork::kSettingsFile + ": " + error);
-    if (engine::Runtime::Exists() && !engine::Runtime::Current().options().dataDir.empty()) {
-        const std::string path = engine::Runtime::Current().options().dataDir + "/testads.json";
+    if (const std::string dir = engine::SettingsSystem::DataDirectory(); !dir.empty()) {
+        const std::string path = dir + "/testads.json";
         std::error_code ec;
         if (std::filesystem::exists(path, ec) && !s.settings.Load(path, error)) engine::Debug::LogError(error);
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/storage/SettingsSystem.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Trace.h"
@@ -38,9 +39,8 @@ protected:
 };
 
 TEST_F(VehiclesSample, KitCarsOnWheelsAndOnTheArcadeControllerCrashIntoEachOther) {
-    engine::RuntimeOptions o;
-    o.dataDir = dataDir.string();
-    engine::Runtime rt(o);
+    engine::Runtime rt;
+    engine::SettingsSystem::Find()->SetDataDirectory(dataDir.string());
     std::string error;
     ASSERT_NE(engine::SceneManager::LoadSceneNow("vehicles_sample", engine::LoadSceneMode::Single, &error), nullptr)
         << error;

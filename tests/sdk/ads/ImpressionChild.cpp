@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/storage/SettingsSystem.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/DeliveryQueue.h"
 #include "engine/net/HttpClient.h"
@@ -21,9 +22,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: impression_child DATA_DIR SERVER_BASE FIRST COUNT\n");
         return 2;
     }
-    engine::RuntimeOptions options;
-    options.dataDir = argv[1];
-    engine::Runtime runtime(options);
+    engine::Runtime runtime;
+    engine::SettingsSystem::Find()->SetDataDirectory(argv[1]);
     ads_test::FakeServices services;
     services.local[AdImpressionTracker::kServerSetting] = argv[2];
     services.Bind();

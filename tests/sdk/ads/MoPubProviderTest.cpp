@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/storage/SettingsSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -312,9 +313,8 @@ TEST(TestAdsSettingsTest, AHeadlessRunTakesItsFaultsFromTheDataDirectory) {
                                                     {"{not json", 1.0}};  // reported; the shipped values stay
     for (auto [text, fill] : files) {
         std::ofstream(dir / "testads.json") << text;
-        engine::RuntimeOptions options;
-        options.dataDir = dir.string();
-        engine::Runtime rt(options);
+        engine::Runtime rt;
+        engine::SettingsSystem::Find()->SetDataDirectory(dir.string());
         int errors = 0;
         auto counting = engine::Debug::logMessageReceived().Add([&](engine::LogType type, const std::string&) {
             errors += type == engine::LogType::Error;

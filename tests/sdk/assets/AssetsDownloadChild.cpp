@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/core/Debug.h"
+#include "engine/storage/SettingsSystem.h"
 #include "engine/core/Runtime.h"
 #include "sdk/assets/IAssetsService.h"
 #include "sdk/core/Core.h"
@@ -18,9 +19,8 @@
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
     engine::Debug::SetEcho(false);
-    engine::RuntimeOptions options;
-    options.dataDir = argv[1];
-    engine::Runtime runtime(options);
+    engine::Runtime runtime;
+    engine::SettingsSystem::Find()->SetDataDirectory(argv[1]);
     std::ifstream in(argv[2]);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Lumenor::Configuration::SdkConfiguration::SetCurrent(

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "engine/core/Debug.h"
+#include "engine/storage/SettingsSystem.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Texture.h"
 #include "sdk/assets/IAssetsService.h"
@@ -112,9 +113,8 @@ protected:
     }
 
     void StartRuntime() {
-        engine::RuntimeOptions options;
-        options.dataDir = dataDir.string();
-        runtime = std::make_unique<engine::Runtime>(options);
+        runtime = std::make_unique<engine::Runtime>();
+        engine::SettingsSystem::Find()->SetDataDirectory(dataDir.string());
     }
 
     void StopServer() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/storage/SettingsSystem.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
@@ -76,11 +77,10 @@ protected:
         Stop();
         std::ofstream(contentDir / "Core" / "config.json") << sdkConfig.dump(2);
         engine::Debug::SetEcho(false);
-        engine::RuntimeOptions options;
-        options.dataDir = dataDir.string();
         // The SDK takes its content folder from here when its registry starts.
         ::setenv("CRASHCAR_CONTENT_DIR", contentDir.c_str(), 1);
-        runtime.emplace(options);
+        runtime.emplace();
+        engine::SettingsSystem::Find()->SetDataDirectory(dataDir.string());
         engine::Trace::StartCapture();
         logSub = engine::Debug::logMessageReceived().Add([this](engine::LogType type, const std::string& text) {
             if (type == engine::LogType::Error) errors.push_back(text);
