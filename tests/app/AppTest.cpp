@@ -113,6 +113,8 @@ TEST_F(AppTest, BadFlagsAndFilesExitWithStatusTwoAndOneLine) {
         {{"--frames"}, "flag --frames needs a value"},
         {{"--at", "1"}, "--at must follow --screenshot FILE"},
         {{"--input", "/nonexistent/input.jsonl", "--frames", "1"}, "cannot read input script"},
+        {{"--input", "/dev/zero", "--frames", "1"}, "(larger than 64 MB)"},
+        {{"--input", "/", "--frames", "1"}, "(it is a directory)"},
         {{"--trace", "/nonexistent/dir/t.jsonl", "--frames", "1"}, "cannot write trace file"},
         {{"--scene", "no_such_scene", "--frames", "1"}, "no_such_scene"},
     };
