@@ -117,6 +117,12 @@ TEST_F(AppTest, BadFlagsAndFilesExitWithStatusTwoAndOneLine) {
         {{"--input", "/", "--frames", "1"}, "(it is a directory)"},
         {{"--trace", "/nonexistent/dir/t.jsonl", "--frames", "1"}, "cannot write trace file"},
         {{"--scene", "no_such_scene", "--frames", "1"}, "no_such_scene"},
+        {{"--seconds", "inf"}, "--seconds takes a number of seconds, not 'inf'"},
+        {{"--screenshot", "shot.png", "--at", "inf"}, "--at takes a time in seconds, not 'inf'"},
+        // A full disk shows only when buffered data is written out; the run is not a success.
+        {{"--trace", "/dev/full", "--frames", "2"}, "cannot write trace file '/dev/full': No space left on device"},
+        {{"--screenshot", "/dev/full", "--at", "0", "--frames", "2"},
+         "cannot write screenshot '/dev/full': No space left on device"},
     };
     for (const Case& c : cases) {
         auto args = Base();
@@ -124,7 +130,11 @@ TEST_F(AppTest, BadFlagsAndFilesExitWithStatusTwoAndOneLine) {
         Result r = RunApp(args, dir);
         EXPECT_EQ(r.status, 2) << c.args[0];
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        // Runs that got as far as rendering also say which renderer they use; the error is one line.
+        std::istringstream lines(r.err);
+        int errors = 0;
+        for (std::string line; std::getline(lines, line);) errors += line.rfind("crashcar: ", 0) == 0;
+        EXPECT_EQ(errors, 1) << r.err;
     }
 }
 
