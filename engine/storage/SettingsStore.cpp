@@ -246,13 +246,15 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& file) {
 }
 
 // A second connection that folds the write-ahead log back into the database when the log has
-// grown, and then starts the log over. Both need disk flushes, which must never land in a frame's
-// commit: a passive checkpoint never blocks the main connection, and starting the log over is
-// done here too, by a write of our own (the first write into a log that starts over flushes the
-// log's header). While this runs it holds the gate, and the main connection's commit, which only
-// tries the gate, leaves that frame's changes queued for the next frame instead of waiting; so
-// the checkpoint always sees the whole log, however fast frames commit. An interrupted
-// checkpoint leaves the store intact.
+// grown, and then starts the log over. Both need disk flushes, which should stay out of a frame's
+// commit: the bulk of the copying is a passive checkpoint, which never blocks the main
+// connection. But a log starts over only once it has been copied whole, and commits that come
+// faster than the disk flushes (a tight loop, a slow disk) would outrun every checkpoint and grow
+// the log without end. So the checkpointer then takes the gate, which every commit passes, copies
+// the little that came meanwhile and starts the log over with a write of its own (the first
+// write into a log that starts over flushes the log's header). A commit that comes during those
+// few milliseconds waits: at 60 frames a second that is rare, and a commit never returns before
+// its changes are in the log. An interrupted checkpoint leaves the store intact.
 class SettingsStore::Checkpointer {
 public:
     static constexpr int kPagesBeforeCheckpoint = 256;
@@ -273,7 +275,7 @@ public:
         }
         wake_.notify_one();
     }
-    // Held by the checkpoint from its start until the log has started over.
+    // Held while the last of the log is copied and the log starts over.
     std::mutex& gate() { return gate_; }
 
 private:
@@ -298,6 +300,7 @@ private:
     }
 
     void CheckpointAndRestart(sqlite3* db) {
+        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) return;
         std::lock_guard hold(gate_);
         int logPages = 0;
         int copiedPages = 0;
@@ -457,7 +460,7 @@ std::string SettingsStore::Load(const fs::path& file) {
 }
 
 SettingsStore::~SettingsStore() {
-    CommitQueued(false);
+    Commit();
     Close();
 }
 
@@ -537,15 +540,9 @@ void SettingsStore::DeleteAll() {
     if (db_) clearAll_ = true;
 }
 
-bool SettingsStore::Commit() { return CommitQueued(true); }
-
-bool SettingsStore::CommitQueued(bool mayWait) {
+bool SettingsStore::Commit() {
     if (!db_ || (dirty_.empty() && !clearAll_)) return true;
-    // A checkpoint is running: the changes stay queued and the next frame writes each key's
-    // latest value (see Checkpointer). The last commit, when the store closes, waits.
-    std::unique_lock gate(checkpointer_->gate(), std::defer_lock);
-    if (mayWait && !gate.try_lock()) return true;
-    if (!mayWait) gate.lock();
+    std::lock_guard gate(checkpointer_->gate());
     std::string error = WriteQueued();
     if (!error.empty()) {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);

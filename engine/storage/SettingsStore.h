@@ -60,9 +60,6 @@ public:
 
     // Writes the queued changes in one transaction. On failure the error is reported (once per
     // run of failures), the changes stay queued for the next call, and the result is false.
-    // While a background checkpoint runs (a few milliseconds every few hundred kilobytes of
-    // changes), a call leaves the changes queued for the next one and returns true; closing
-    // the store writes them.
     bool Commit();
 
     // False for an in-memory store (asked for, or fallen back to).
@@ -90,8 +87,6 @@ private:
     // the store closed.
     std::string Load(const std::filesystem::path& file);
     std::string WriteQueued();
-    // Commit(), which may hold a frame's changes back while a checkpoint catches up (see there).
-    bool CommitQueued(bool mayWait);
     void Close();
 
     // Folds the write-ahead log back into the database and starts it over on a thread of its
