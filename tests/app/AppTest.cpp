@@ -22,9 +22,10 @@ struct Result {
     std::string out, err;
 };
 
-// Runs the executable with `args` (no shell), capturing stdout and stderr in files.
-Result RunApp(const std::vector<std::string>& args, const fs::path& dir) {
-    std::string exe = std::string(CRASHCAR_BINARY_DIR) + "/app/crashcar";
+// Runs the executable (the build's own unless another copy is named) with `args` (no shell),
+// capturing stdout and stderr in files.
+Result RunApp(const std::vector<std::string>& args, const fs::path& dir,
+              std::string exe = std::string(CRASHCAR_BINARY_DIR) + "/app/crashcar") {
     std::vector<std::string> all{exe};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -35,6 +36,8 @@ Result RunApp(const std::vector<std::string>& args, const fs::path& dir) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // In the test's own directory, so that nothing is found by being near the checkout.
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = 0;
     Result r;
     if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) return r;
@@ -144,6 +147,26 @@ TEST_F(AppTest, HelpListsTheFlags) {
     for (const char* flag : {"--headless", "--scene", "--seconds", "--frames", "--seed", "--data-dir", "--input",
                              "--trace", "--screenshot", "--at", "--help"})
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+// A build tree outside the checkout (cmake -S . -B elsewhere) is no guide to the content: the
+// game finds the content of the checkout it was built from, and --content still wins.
+TEST_F(AppTest, ContentIsFoundWhereverTheBuildTreeIs) {
+    const fs::path elsewhere = dir / "elsewhere" / "app";
+    fs::create_directories(elsewhere);
+    fs::copy_file(std::string(CRASHCAR_BINARY_DIR) + "/app/crashcar", elsewhere / "crashcar");
+    ::unsetenv("CRASHCAR_CONTENT_DIR");
+    const std::vector<std::string> base{"--headless", "--data-dir", (dir / "data").string(), "--frames", "2"};
+    Result r = RunApp(base, dir, (elsewhere / "crashcar").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    fs::create_directories(dir / "empty-content");
+    auto args = base;
+    args.push_back("--content");
+    args.push_back((dir / "empty-content").string());
+    r = RunApp(args, dir, (elsewhere / "crashcar").string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("sample"), std::string::npos) << r.err;
 }
 
 TEST(AppOptions, ScreenshotsPairWithTheirTimes) {
