@@ -296,6 +296,28 @@ TEST(EventSystem, DraggingAListCancelsTheClickOfTheItemUnderThePointer) {
     EXPECT_FLOAT_EQ(scroll->normalizedPosition().y, 1.f);
 }
 
+// The wheel moves a list by about a line a notch (it moved one pixel a notch), and stops at
+// the list's end.
+TEST(EventSystem, TheMouseWheelScrollsAListByLines) {
+    UIFixture f;
+    auto* view = f.Rect("View", Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, 0),
+                        Vector2(200, 200));
+    view->gameObject()->AddComponent<Image>();
+    auto* content = f.Rect("Content", Vector2(0, 1), Vector2(1, 1), Vector2(0.5f, 1), Vector2(0, 0), Vector2(0, 600), view);
+    auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+    scroll->content = content;
+    scroll->horizontal = false;
+    scroll->movementType = ScrollRect::MovementType::Clamped;
+    scroll->inertia = false;
+    // Three notches towards the user scroll the list's content up by three lines.
+    f.events->Process(Vector2(400, 300), false, false, false, Vector2(0, -3));
+    EXPECT_NEAR(content->anchoredPosition().y, 3 * EventSystem::kScrollPerNotch, 0.01f);
+    f.events->Process(Vector2(400, 300), false, false, false, Vector2(0, -20));
+    EXPECT_NEAR(content->anchoredPosition().y, 400.f, 0.01f);
+    f.events->Process(Vector2(400, 300), false, false, false, Vector2(0, 1));
+    EXPECT_NEAR(content->anchoredPosition().y, 400.f - EventSystem::kScrollPerNotch, 0.01f);
+}
+
 TEST(EventSystem, RaycastAllListsEveryHitFrontToBack) {
     UIFixture f;
     f.Picture("Back", Vector2(0, 0), Vector2(300, 300));
