@@ -184,7 +184,7 @@ int RunApp(const AppOptions& options) {
                               {"realSeconds", engine::Time::realtimeSinceStartupAsDouble()},
                               {"gameSeconds", engine::Time::timeAsDouble()}};
     if (o.seed) summary["seed"] = *o.seed;
-    engine::Trace::Close(summary);
+    if (std::string traceError; !engine::Trace::Close(summary, &traceError)) status = Fail(traceError);
     std::printf("crashcar: scene %s, %d frames, %.2f s real, %.2f s game\n", scene.c_str(), engine::Time::frameCount(),
                 engine::Time::realtimeSinceStartupAsDouble(), engine::Time::timeAsDouble());
     return status;

@@ -1,6 +1,7 @@
 #include "app/AppOptions.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace crashcar {
 namespace {
@@ -8,7 +9,7 @@ bool ToDouble(const std::string& s, double& out) {
     try {
         size_t used = 0;
         out = std::stod(s, &used);
-        return used == s.size() && out >= 0;
+        return used == s.size() && std::isfinite(out) && out >= 0;
     } catch (...) {
         return false;
     }

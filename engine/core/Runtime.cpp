@@ -95,6 +95,7 @@ Runtime::~Runtime() {
     for (size_t i = 0; i < scenes_.size(); ++i) {
         std::vector<Ref<GameObject>> roots;
         for (GameObject* root : scenes_[i]->GetRootGameObjects()) roots.emplace_back(root);
+        scenes_[i]->PrepareTeardown();
         for (auto& root : roots)
             if (root) DestroyNow(root.get());
     }
@@ -578,8 +579,9 @@ void Runtime::DestroyNow(Object* object) {
         if (!ref) return;
         std::unique_ptr<GameObject> owned;
         auto& siblings = go->parent_ ? go->parent_->children_ : go->scene_->roots_;
-        for (auto it = siblings.begin(); it != siblings.end(); ++it) {
-            if (it->get() == go) {
+        // From the back: what goes in bulk (a scene torn down, a failed load) goes last first.
+        for (auto it = siblings.end(); it != siblings.begin();) {
+            if ((--it)->get() == go) {
                 owned = std::move(*it);
                 siblings.erase(it);
                 break;

@@ -28,8 +28,14 @@ private:
     friend class SceneManager;
     friend struct SceneManagerAccess;
     friend class Runtime;
+    // Before the scene's objects are destroyed one by one, first to last: the roots are kept
+    // last first from then on, so that each goes from the end of the list without moving the
+    // others (tearing down is linear in the number of objects); GetRootGameObjects still lists
+    // them first to last.
+    void PrepareTeardown();
     std::vector<std::unique_ptr<GameObject>> roots_;
     bool loaded_ = true;
+    bool reversed_ = false;
 };
 
 enum class LoadSceneMode { Single, Additive };

@@ -57,6 +57,7 @@ static void UnloadNow(Scene* scene, bool announce = true) {
     // Hooks of one root may destroy another or move it out of the scene (kept across loads).
     std::vector<Ref<GameObject>> roots;
     for (GameObject* root : scene->GetRootGameObjects()) roots.emplace_back(root);
+    scene->PrepareTeardown();
     for (auto& root : roots)
         if (root && root->scene() == scene) rt.DestroyNow(root.get());
     if (!ref) return;

@@ -1,6 +1,8 @@
 #include "engine/core/Trace.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -12,6 +14,8 @@ namespace {
 struct TraceState {
     std::mutex mutex;
     std::FILE* file = nullptr;
+    std::string path;
+    std::string writeError;  // the first failed write of the open file
     bool capture = false;
     std::vector<nlohmann::json> captured;
     std::map<std::string, long, std::less<>> counts;
@@ -23,6 +27,12 @@ TraceState& state() {
     static TraceState s;
     return s;
 }
+void WriteLine(TraceState& s, std::string text) {
+    text.push_back('\n');
+    if (std::fwrite(text.data(), 1, text.size(), s.file) != text.size() && s.writeError.empty())
+        s.writeError = std::strerror(errno);
+}
+
 // Times are rounded to microseconds so that traces compare as text across runs.
 double Round6(double v) { return static_cast<double>(static_cast<long long>(v * 1e6 + (v >= 0 ? 0.5 : -0.5))) / 1e6; }
 }  // namespace
@@ -34,6 +44,8 @@ bool Trace::Open(const std::string& path, std::string* error) {
     s.file = std::fopen(path.c_str(), "w");
     s.counts.clear();
     s.lines = 0;
+    s.path = path;
+    s.writeError.clear();
     if (!s.file) {
         if (error) *error = "cannot write trace file '" + path + "'";
         return false;
@@ -88,16 +100,15 @@ void Trace::Write(std::string_view type, nlohmann::json fields) {
     s.counts[std::string(type)]++;
     s.lines++;
     if (s.file) {
-        std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        text.push_back('\n');
-        std::fwrite(text.data(), 1, text.size(), s.file);
+        WriteLine(s, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
     if (s.capture) s.captured.push_back(nlohmann::json::parse(line.dump()));
 }
 
-void Trace::Close(nlohmann::json summary) {
+bool Trace::Close(nlohmann::json summary, std::string* error) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
+    bool ok = true;
     if (s.file) {
         const auto& t = detail::timeState();
         nlohmann::ordered_json line;
@@ -112,14 +123,19 @@ void Trace::Close(nlohmann::json summary) {
         if (summary.is_object()) {
             for (auto& [k, v] : summary.items()) line[k] = v;
         }
-        std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        text.push_back('\n');
-        std::fwrite(text.data(), 1, text.size(), s.file);
-        std::fclose(s.file);
+        WriteLine(s, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        // Lines are buffered: a full disk may show only now.
+        if (std::fflush(s.file) != 0 && s.writeError.empty()) s.writeError = std::strerror(errno);
+        if (std::fclose(s.file) != 0 && s.writeError.empty()) s.writeError = std::strerror(errno);
         s.file = nullptr;
+        if (!s.writeError.empty()) {
+            ok = false;
+            if (error) *error = "cannot write trace file '" + s.path + "': " + s.writeError;
+        }
     }
     s.captured.clear();
     s.capture = false;
+    return ok;
 }
 
 void Trace::StartCapture() {

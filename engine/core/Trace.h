@@ -16,8 +16,9 @@ class Trace {
 public:
     // Starts writing to `path` (replacing the file). Returns false with `error` set on failure.
     static bool Open(const std::string& path, std::string* error = nullptr);
-    // Writes the summary line (`summary` plus line counts by type) and closes the file.
-    static void Close(nlohmann::json summary = nlohmann::json::object());
+    // Writes the summary line (`summary` plus line counts by type) and closes the file. False
+    // with `error` set when any line of the run could not be written (a full disk, say).
+    static bool Close(nlohmann::json summary = nlohmann::json::object(), std::string* error = nullptr);
     static bool enabled();
 
     // One line: {"frame":..,"real":..,"game":..,"type":type, ...fields}. Thread-safe. A field

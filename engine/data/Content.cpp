@@ -21,6 +21,12 @@ bool g_didDiscover = false;
 std::string Discover() {
     if (const char* env = std::getenv("CRASHCAR_CONTENT_DIR"); env && *env) return env;
     std::error_code ec;
+#ifdef CRASHCAR_CHECKOUT_CONTENT
+    // The build tree may live anywhere (an out-of-source build), so it is no guide to the
+    // checkout; the build says where the checkout is.
+    if (fs::is_directory(CRASHCAR_CHECKOUT_CONTENT, ec)) return CRASHCAR_CHECKOUT_CONTENT;
+#endif
+    // A copy of the game moved away from its checkout carries its content along.
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {

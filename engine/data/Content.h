@@ -5,8 +5,9 @@
 // file can never reach other files of the machine.
 //
 // The directory is, in this order: the one set with SetDirectory (the app's --content flag,
-// tests), the environment variable CRASHCAR_CONTENT_DIR, or the first folder named "content"
-// next to the executable or in one of its parent directories.
+// tests), the environment variable CRASHCAR_CONTENT_DIR, the content folder of the checkout the
+// program was built from (wherever the build tree is), or, when that is gone, the first folder
+// named "content" next to the executable or in one of its parent directories.
 
 #include <memory>
 #include <string>

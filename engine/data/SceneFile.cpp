@@ -1,5 +1,6 @@
 #include "engine/data/SceneFile.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <utility>
@@ -34,23 +35,58 @@ struct Refusal {
     std::string message;
 };
 
+// The deepest nesting of arrays and objects in `text`, up to `limit` + 1. A pass of its own:
+// the parser's per-value callback would do the same, but makes the parser search every array
+// built so far after each value it adds, which is quadratic in the number of objects.
+int Nesting(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 json Parse(const std::string& text, const std::string& file) {
-    bool tooDeep = false;
-    json::parser_callback_t limit = [&tooDeep](int depth, json::parse_event_t, json&) {
-        if (depth > kMaxJsonDepth) tooDeep = true;
-        return !tooDeep;
-    };
+    if (Nesting(text, kMaxJsonDepth) > kMaxJsonDepth)
+        throw Refusal{file + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
     json j;
     try {
-        j = json::parse(text, limit);
+        j = json::parse(text);
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         if (auto cut = what.find("] "); what.rfind("[json.exception", 0) == 0 && cut != std::string::npos)
             what = what.substr(cut + 2);
         throw Refusal{file + ": not valid JSON: " + what};
     }
-    if (tooDeep) throw Refusal{file + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
     return j;
+}
+
+// The objects a description spells out itself (template instances count once, though they may
+// hold more): enough to refuse a file that is far too big before building any of it.
+size_t SpelledOutObjects(const json& objects) {
+    size_t n = 0;
+    if (!objects.is_array()) return n;
+    for (const json& o : objects) {
+        ++n;
+        if (!o.is_object()) continue;
+        if (auto it = o.find("children"); it != o.end()) n += SpelledOutObjects(*it);
+    }
+    return n;
 }
 
 std::string Quoted(const std::string& s) {
@@ -68,6 +104,7 @@ public:
         scope_ = {&scene, nullptr};
         if (auto it = j.find("objects"); it != j.end()) {
             if (!it->is_array()) Fail({}, "\"objects\" must be an array of objects");
+            if (SpelledOutObjects(*it) > kMaxObjects) Fail({}, "more than " + std::to_string(kMaxObjects) + " objects");
             for (size_t i = 0; i < it->size(); ++i)
                 Build((*it)[i], nullptr, &scene, "", i, kDefaultName, {}, false);
         }
@@ -472,7 +509,8 @@ private:
 };
 
 void DestroyAll(const std::vector<GameObject*>& objects) {
-    for (GameObject* o : objects) Object::DestroyImmediate(o);
+    // Last first: each is then the last of its scene's roots and goes without moving the others.
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) Object::DestroyImmediate(*it);
 }
 
 const bool g_installed = (SceneFile::Install(), true);

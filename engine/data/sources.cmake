@@ -8,3 +8,7 @@ list(APPEND engine_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Templates.cpp
 )
 list(APPEND engine_LIBS PkgConfig::LIBZIP)
+# The checkout's own content folder is the default content directory of every program built
+# from it, wherever its build tree lives.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/Content.cpp PROPERTIES
+  COMPILE_DEFINITIONS "CRASHCAR_CHECKOUT_CONTENT=\"${PROJECT_SOURCE_DIR}/content\"")

@@ -1,7 +1,8 @@
 #include "engine/input/InputScript.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -19,15 +20,10 @@ InputScript::TargetResolver& Resolver() {
 }
 const ClassState resetResolver{[] { Resolver() = nullptr; }};
 
-// Triggers seen by the trace observer (possibly on another thread), taken on the next frame.
-struct Triggered {
-    std::mutex mutex;
-    std::vector<std::pair<size_t, double>> lines;  // line index, real time seen
-};
-Triggered& Fired() {
-    static Triggered t;
-    return t;
-}
+// Set while the script performs its actions on this thread: what they trace (a warning about a
+// missing target, say) was caused by the script itself and must not set off its own lines, or two
+// such lines would double each other every frame.
+thread_local bool performing = false;
 
 bool ReadPoint(const nlohmann::json& j, Vector2& out) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
@@ -69,14 +65,25 @@ void InputScript::SetTargetResolver(TargetResolver resolver) { Resolver() = std:
 void InputScript::SetScreenSize(std::function<Vector2()> size) { ScreenSize() = std::move(size); }
 
 bool InputScript::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        if (error) *error = "cannot read input script '" + path + "'";
+    auto refuse = [&](const std::string& why) {
+        if (error) *error = "cannot read input script '" + path + "'" + why;
         return false;
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return refuse(" (it is a directory)");
+    // Devices and pipes are read too (a script may come from another program), so the limit is
+    // enforced while reading rather than from the file's size.
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return refuse("");
+    std::string text;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxFileSize)
+            return refuse(" (larger than " + std::to_string(kMaxFileSize >> 20) + " MB)");
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path, error);
+    if (in.bad()) return refuse("");
+    return Parse(text, path, error);
 }
 
 bool InputScript::Parse(const std::string& text, const std::string& name, std::string* error) {
@@ -139,27 +146,44 @@ bool InputScript::Parse(const std::string& text, const std::string& name, std::s
         parsed.push_back(std::move(line));
     }
     lines_ = std::move(parsed);
-    fired_.assign(lines_.size(), false);
     firedCount_.assign(lines_.size(), 0);
+    waiting_ = {};
+    running_.clear();
+    triggeredPending_ = 0;
+    {
+        std::lock_guard lock(triggersMutex_);
+        triggers_.clear();
+    }
+    timed_.clear();
+    nextTimed_ = 0;
     bool anyOn = false;
-    for (auto& l : lines_) anyOn |= !l.on.empty();
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].at)
+            timed_.push_back(i);
+        else
+            anyOn = true;
+    }
+    std::stable_sort(timed_.begin(), timed_.end(),
+                     [this](std::size_t a, std::size_t b) { return *lines_[a].at < *lines_[b].at; });
     if (anyOn && !observer_) {
         observer_ = Trace::AddObserver([this](const nlohmann::json& line) {
-            std::string key;
+            if (performing) return;
             if (line.contains("event") && line["event"].is_string())
-                key = line["event"].get<std::string>();
+                OnTraceLine(line["event"].get<std::string>());
             else if (line.contains("type") && line["type"].is_string())
-                key = line["type"].get<std::string>();
-            if (key.empty()) return;
-            const double real = Time::realtimeSinceStartupAsDouble();
-            for (size_t i = 0; i < lines_.size(); ++i) {
-                if (lines_[i].on != key) continue;
-                std::lock_guard lock(Fired().mutex);
-                Fired().lines.emplace_back(i, real);
-            }
+                OnTraceLine(line["type"].get<std::string>());
         });
     }
     return true;
+}
+
+void InputScript::OnTraceLine(const std::string& key) {
+    if (key.empty()) return;
+    const double real = Time::realtimeSinceStartupAsDouble();
+    std::lock_guard lock(triggersMutex_);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].on == key) triggers_.emplace_back(i, real);
+    }
 }
 
 std::optional<Vector2> InputScript::Resolve(const Action& a, const std::optional<Vector2>& point) {
@@ -173,17 +197,19 @@ std::optional<Vector2> InputScript::Resolve(const Action& a, const std::optional
     return std::nullopt;
 }
 
-void InputScript::Begin(const Action& a, double when) {
+void InputScript::Begin(std::size_t line, double when, bool triggered) {
     Running r;
-    r.action = a;
+    r.line = line;
     r.start = when;
-    pending_.push_back(std::move(r));
+    r.order = begun_++;
+    r.triggered = triggered;
+    if (triggered) ++triggeredPending_;
+    waiting_.push(r);
 }
 
 // Advances one action by a frame; true once it is complete.
 bool InputScript::Step(Running& r, double now) {
-    const Action& a = r.action;
-    if (now + 1e-9 < r.start) return false;
+    const Action& a = lines_[r.line].action;
     if (a.verb == "drag") {
         double t = a.duration > 0 ? (now - r.start) / a.duration : 1.0;
         if (t > 1) t = 1;
@@ -220,30 +246,47 @@ bool InputScript::Step(Running& r, double now) {
 
 void InputScript::OnFrameStart() {
     const double now = Time::realtimeSinceStartupAsDouble();
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        const Line& l = lines_[i];
-        if (l.at && !fired_[i] && now + 1e-9 >= *l.at) {
-            fired_[i] = true;
-            Begin(l.action, *l.at);
-        }
+    auto due = [now](double start) { return now + 1e-9 >= start; };
+    for (; nextTimed_ < timed_.size() && due(*lines_[timed_[nextTimed_]].at); ++nextTimed_) {
+        Begin(timed_[nextTimed_], *lines_[timed_[nextTimed_]].at, false);
     }
-    std::vector<std::pair<size_t, double>> triggered;
+    std::vector<std::pair<std::size_t, double>> triggered;
     {
-        std::lock_guard lock(Fired().mutex);
-        triggered.swap(Fired().lines);
+        std::lock_guard lock(triggersMutex_);
+        triggered.swap(triggers_);
     }
     for (auto& [i, real] : triggered) {
-        Line& l = lines_[i];
+        const Line& l = lines_[i];
         if (l.times >= 0 && firedCount_[i] >= l.times) continue;
+        if (triggeredPending_ >= kMaxTriggeredPending) {
+            if (!refusedTriggers_) {
+                refusedTriggers_ = true;
+                performing = true;
+                Debug::LogError("input script: more than " + std::to_string(kMaxTriggeredPending) +
+                                " actions set off by events are waiting (lines that set each other off?); "
+                                "further events are ignored until they are done");
+                performing = false;
+            }
+            continue;
+        }
         ++firedCount_[i];
-        Begin(l.action, real + l.delay);
+        Begin(i, real + l.delay, true);
     }
-    for (size_t i = 0; i < pending_.size();) {
-        if (Step(pending_[i], now))
-            pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
+    while (!waiting_.empty() && due(waiting_.top().start)) {
+        running_.push_back(waiting_.top());
+        waiting_.pop();
     }
+    performing = true;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < running_.size(); ++i) {
+        if (!Step(running_[i], now)) {
+            running_[kept++] = running_[i];
+        } else if (running_[i].triggered) {
+            --triggeredPending_;
+        }
+    }
+    running_.resize(kept);
+    performing = false;
 }
 
 }  // namespace engine

@@ -7,10 +7,15 @@
 //   {"on":"onReset","do":"tap","target":"TapToStart"}           at a UI object's centre
 // "do" is one of tap, down, up, move, drag; "times" limits how often an "on" line fires
 // (default: every time); "touch" picks a finger id (default: the mouse). An "on" line matches
-// a trace line whose "event" (or else "type") equals its text.
+// a trace line whose "event" (or else "type") equals its text; what the script's own actions
+// trace (a warning about a missing target) sets off nothing.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -24,7 +29,8 @@ public:
     InputScript();
     ~InputScript() override;
 
-    // Parses the script; false with `error` ("FILE:LINE: reason") on the first bad line.
+    // Reads and parses a script file (at most kMaxFileSize bytes); false with `error` ("FILE:LINE:
+    // reason", or why the file cannot be read) on the first problem.
     bool Load(const std::string& path, std::string* error);
     bool Parse(const std::string& text, const std::string& name, std::string* error);
 
@@ -54,21 +60,43 @@ public:
         Action action;
     };
 
+    static constexpr std::size_t kMaxFileSize = 64u << 20;
+    // Actions started by "on" lines that may wait at once; more means lines that keep setting
+    // each other off, and further triggers are refused.
+    static constexpr std::size_t kMaxTriggeredPending = 10000;
+
 private:
     struct Running {
-        Action action;
+        std::size_t line = 0;  // index into lines_
         double start = 0;
-        int frame = 0;  // frames since it began
+        std::uint64_t order = 0;  // ties on start keep the order actions were begun in
         bool began = false;
+        bool triggered = false;  // begun by an "on" line
     };
-    void Begin(const Action& a, double when);
+    struct LaterFirst {
+        bool operator()(const Running& a, const Running& b) const {
+            return a.start != b.start ? a.start > b.start : a.order > b.order;
+        }
+    };
+    void Begin(std::size_t line, double when, bool triggered);
     bool Step(Running& r, double now);
     std::optional<Vector2> Resolve(const Action& a, const std::optional<Vector2>& point);
+    void OnTraceLine(const std::string& key);
 
     std::vector<Line> lines_;
-    std::vector<bool> fired_;
+    std::vector<std::size_t> timed_;  // the "at" lines by time (stable)
+    std::size_t nextTimed_ = 0;
     std::vector<int> firedCount_;
-    std::vector<Running> pending_;  // actions waiting for their start time or in progress
+    // Actions not due yet, soonest first, and actions under way in the order they became due:
+    // a frame touches only what is due or running.
+    std::priority_queue<Running, std::vector<Running>, LaterFirst> waiting_;
+    std::vector<Running> running_;
+    std::uint64_t begun_ = 0;
+    std::size_t triggeredPending_ = 0;
+    bool refusedTriggers_ = false;
+    // Trace lines seen by the observer (possibly on another thread), taken on the next frame.
+    std::mutex triggersMutex_;
+    std::vector<std::pair<std::size_t, double>> triggers_;  // line index, real time seen
     int observer_ = 0;
 };
 

@@ -33,8 +33,16 @@ bool Graphics::SaveScreenshot(const std::string& path, std::string* error) {
         if (error) *error = "no screenshot: rendering is not available";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4)) {
-        if (error) *error = "cannot write screenshot '" + path + "'";
+    std::vector<std::uint8_t> png;
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(ctx);
+            out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        },
+        &png, img.width, img.height, 4, img.rgba.data(), img.width * 4);
+    std::string why = "the image cannot be encoded";
+    if (png.empty() || !WriteFileBytes(path, png, &why)) {
+        if (error) *error = "cannot write screenshot '" + path + "': " + why;
         return false;
     }
     return true;

@@ -4,7 +4,9 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -212,13 +214,33 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
 
 bool Texture2D::SavePNG(const std::string& path, std::string* error) const {
     auto bytes = EncodeToPNG();
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (f) f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!f || bytes.empty()) {
-        if (error) *error = "cannot write '" + path + "'";
+    if (bytes.empty()) {
+        if (error) *error = "cannot write '" + path + "': the image cannot be encoded";
+        return false;
+    }
+    std::string why;
+    if (!WriteFileBytes(path, bytes, &why)) {
+        if (error) *error = "cannot write '" + path + "': " + why;
         return false;
     }
     return true;
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+    int saved = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok && error) *error = std::strerror(saved);
+    return ok;
 }
 
 namespace {

@@ -132,4 +132,8 @@ private:
     unsigned fbo_ = 0, tex_ = 0, depthRb_ = 0;
 };
 
+// Writes `bytes` to `path`, replacing it. Every failure counts, including one that shows only
+// when the buffered data reaches the disk (a full disk): false with the reason in `error`.
+bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error);
+
 }  // namespace engine

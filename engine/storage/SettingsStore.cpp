@@ -245,8 +245,16 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& file) {
     return store;
 }
 
-// A second connection that runs passive checkpoints when the log has grown: passive checkpoints
-// never block the main connection's writes, and an interrupted one leaves the store intact.
+// A second connection that folds the write-ahead log back into the database when the log has
+// grown, and then starts the log over. Both need disk flushes, which should stay out of a frame's
+// commit: the bulk of the copying is a passive checkpoint, which never blocks the main
+// connection. But a log starts over only once it has been copied whole, and commits that come
+// faster than the disk flushes (a tight loop, a slow disk) would outrun every checkpoint and grow
+// the log without end. So the checkpointer then takes the gate, which every commit passes, copies
+// the little that came meanwhile and starts the log over with a write of its own (the first
+// write into a log that starts over flushes the log's header). A commit that comes during those
+// few milliseconds waits: at 60 frames a second that is rare, and a commit never returns before
+// its changes are in the log. An interrupted checkpoint leaves the store intact.
 class SettingsStore::Checkpointer {
 public:
     static constexpr int kPagesBeforeCheckpoint = 256;
@@ -267,8 +275,49 @@ public:
         }
         wake_.notify_one();
     }
+    // Held while the last of the log is copied and the log starts over.
+    std::mutex& gate() { return gate_; }
 
 private:
+    // A connection learns that the file uses a write-ahead log only when it first reads it; until
+    // then a checkpoint request is answered with success and copies nothing.
+    sqlite3* OpenInWalMode() const {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            std::string text;
+            std::string error;
+            if (QueryText(db, "PRAGMA schema_version;", text, error) &&
+                QueryText(db, "PRAGMA journal_mode;", text, error) && text == "wal") {
+                // Starting the log over cuts its file down to this.
+                Exec(db, "PRAGMA journal_size_limit = 1048576;");
+                // Another instance of the game may hold the write lock for a moment.
+                sqlite3_busy_timeout(db, 1000);
+                return db;
+            }
+        }
+        sqlite3_close(db);
+        return nullptr;
+    }
+
+    void CheckpointAndRestart(sqlite3* db) {
+        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) return;
+        std::lock_guard hold(gate_);
+        int logPages = 0;
+        int copiedPages = 0;
+        int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
+        // Rewriting the schema version with its own value changes nothing but is a write, and
+        // a write into a fully copied log starts the log over.
+        if (rc == SQLITE_OK && logPages > 0 && copiedPages == logPages) {
+            std::string text;
+            std::string error;
+            if (QueryText(db, "PRAGMA user_version;", text, error)) {
+                std::string sql = "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(std::atoi(text.c_str())) +
+                                  "; COMMIT;";
+                if (!Exec(db, sql.c_str()).empty()) Exec(db, "ROLLBACK;");
+            }
+        }
+    }
+
     void Run() {
         sqlite3* db = nullptr;
         std::unique_lock lock(mutex_);
@@ -277,11 +326,8 @@ private:
             if (stop_) break;
             requested_ = false;
             lock.unlock();
-            if (!db && sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-                sqlite3_close(db);
-                db = nullptr;
-            }
-            if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            if (!db) db = OpenInWalMode();
+            if (db) CheckpointAndRestart(db);
             lock.lock();
         }
         sqlite3_close(db);
@@ -292,6 +338,7 @@ private:
     std::condition_variable wake_;
     bool requested_ = false;
     bool stop_ = false;
+    std::mutex gate_;
     std::thread thread_;
 };
 
@@ -495,6 +542,7 @@ void SettingsStore::DeleteAll() {
 
 bool SettingsStore::Commit() {
     if (!db_ || (dirty_.empty() && !clearAll_)) return true;
+    std::lock_guard gate(checkpointer_->gate());
     std::string error = WriteQueued();
     if (!error.empty()) {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);

@@ -89,8 +89,8 @@ private:
     std::string WriteQueued();
     void Close();
 
-    // Folds the write-ahead log back into the database on a thread of its own, so that the
-    // disk flush this needs never stalls a frame's commit.
+    // Folds the write-ahead log back into the database and starts it over on a thread of its
+    // own, so that the disk flushes this needs never stall a frame's commit.
     class Checkpointer;
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
 

@@ -157,7 +157,8 @@ void EventSystem::Process(Vector2 position, bool pressed, bool held, bool releas
         ProcessDrag();
     }
     if (scroll.x != 0 || scroll.y != 0) {
-        pointer_.scrollDelta = scroll;
+        // Scroll handlers move things by the delta in UI units; a notch of the wheel is a line.
+        pointer_.scrollDelta = scroll * kScrollPerNotch;
         ExecuteEvents::ExecuteHierarchy<IScrollHandler>(hit.gameObject.get(),
                                                         [&](IScrollHandler& h) { h.OnScroll(pointer_); });
     }

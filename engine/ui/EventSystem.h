@@ -136,6 +136,8 @@ class EventSystem : public Behaviour {
 public:
     // Pixels the pointer must move before a press becomes a drag.
     int pixelDragThreshold = 10;
+    // What one notch of the mouse wheel scrolls, in UI units: about a line of a list.
+    static constexpr float kScrollPerNotch = 40.f;
     bool sendNavigationEvents = false;
 
     static EventSystem* current();
@@ -156,7 +158,8 @@ public:
     void OnDisable() override;
     void Update() override;
 
-    // Runs one pointer step from an explicit state (the frame's step reads engine::Input).
+    // Runs one pointer step from an explicit state (the frame's step reads engine::Input);
+    // `scroll` in wheel notches, as Input::mouseScrollDelta gives them.
     void Process(Vector2 position, bool pressed, bool held, bool released, Vector2 scroll);
 
 private:

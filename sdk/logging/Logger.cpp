@@ -1,5 +1,9 @@
 #include "sdk/logging/Logger.h"
 
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "engine/core/Debug.h"
@@ -36,7 +40,131 @@ std::vector<Logger::LoaderPtr> DiscoverLoaders() {
     return loaders;
 }
 
+// Freeing replaced snapshots. A thread that reads a snapshot first announces it in a hazard
+// slot of its own, then checks that it is still the current one; a writer replaces the current
+// snapshot and frees a replaced one only when no slot announces it. That is safe because of the
+// order of the two sides: the reader stores its announcement before it reloads the current
+// pointer, the writer swaps the pointer before it reads the slots, and a barrier sits between
+// each store and the following load. Either the reader's reload sees the new snapshot (and it
+// never uses the old one) or the writer's scan sees the announcement (and keeps the old one
+// for a later scan). To keep logging cheap the reader's barrier is only a compiler barrier,
+// and the writer makes it a full one on every running thread of the process with membarrier();
+// where that call is not available, readers use a full fence themselves.
+struct HazardSlots {
+    // Nesting: an output may log while it is being called.
+    static constexpr int kDepth = 4;
+    std::atomic<const void*> hazards[kDepth] = {};
+    std::atomic<bool> inUse{true};
+    HazardSlots* next = nullptr;
+};
+// Every thread's slots; a thread that ends frees its slots for the next thread. They are never
+// deleted (they are few: at most the number of threads that ever logged at once).
+std::atomic<HazardSlots*> g_slots{nullptr};
+
+HazardSlots* TakeSlots() {
+    for (HazardSlots* s = g_slots.load(std::memory_order_acquire); s; s = s->next) {
+        bool free = false;
+        if (!s->inUse.load(std::memory_order_relaxed) &&
+            s->inUse.compare_exchange_strong(free, true, std::memory_order_acquire))
+            return s;
+    }
+    auto* s = new HazardSlots;
+    s->next = g_slots.load(std::memory_order_relaxed);
+    while (!g_slots.compare_exchange_weak(s->next, s, std::memory_order_release, std::memory_order_relaxed)) {
+    }
+    return s;
+}
+
+// This thread's slots, taken on its first read; plain thread-locals keep the read path short.
+thread_local HazardSlots* t_slots = nullptr;
+thread_local int t_depth = 0;
+
+// Hands the thread's slots back when the thread ends.
+struct SlotsReturn {
+    ~SlotsReturn() {
+        if (t_slots) t_slots->inUse.store(false, std::memory_order_release);
+        t_slots = nullptr;
+    }
+};
+
+[[gnu::noinline]] HazardSlots* ThisThreadsSlotsSlowly() {
+    thread_local SlotsReturn giveBack;
+    (void)giveBack;
+    t_slots = TakeSlots();
+    return t_slots;
+}
+
+inline HazardSlots* ThisThreadsSlots() {
+    HazardSlots* s = t_slots;
+    return s ? s : ThisThreadsSlotsSlowly();
+}
+
+std::atomic<bool> g_processBarrier{false};
+
+void EnableProcessBarrier() {
+    static const bool enabled = [] {
+        bool ok = syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+        g_processBarrier.store(ok, std::memory_order_release);
+        return ok;
+    }();
+    (void)enabled;
+}
+
+// The reader's barrier between announcing a snapshot and reloading the current one.
+inline void ReaderBarrier() {
+    if (g_processBarrier.load(std::memory_order_relaxed))
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    else
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+// The writer's barrier between swapping the current snapshot and reading the slots.
+void WriterBarrier() {
+    if (!g_processBarrier.load(std::memory_order_relaxed) ||
+        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
 }  // namespace
+
+// Announces the current snapshot for as long as it lives. Deeper than the slots go (an output
+// that logs from inside its own Log, again and again), it holds the writers' lock instead.
+class Logger::Reading {
+public:
+    [[gnu::always_inline]] explicit Reading(const Logger& logger) {
+        const int depth = t_depth++;
+        if (depth >= HazardSlots::kDepth) [[unlikely]] {
+            lock_ = std::unique_lock(logger.writeMutex_);
+            snapshot_ = logger.current_.load(std::memory_order_acquire);
+            return;
+        }
+        slot_ = &ThisThreadsSlots()->hazards[depth];
+        const Snapshot* seen = logger.current_.load(std::memory_order_acquire);
+        for (;;) {
+            slot_->store(seen, std::memory_order_relaxed);
+            ReaderBarrier();
+            const Snapshot* now = logger.current_.load(std::memory_order_acquire);
+            if (now == seen) [[likely]]
+                break;
+            seen = now;
+        }
+        snapshot_ = seen;
+    }
+    [[gnu::always_inline]] ~Reading() {
+        if (slot_) slot_->store(nullptr, std::memory_order_release);
+        --t_depth;
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+    const Snapshot& operator*() const { return *snapshot_; }
+    const Snapshot* operator->() const { return snapshot_; }
+
+private:
+    std::atomic<const void*>* slot_ = nullptr;
+    const Snapshot* snapshot_ = nullptr;
+    std::unique_lock<std::recursive_mutex> lock_;
+};
 
 Logger::Logger() {
     Start(DiscoverLoaders());
@@ -48,9 +176,13 @@ Logger::Logger(std::vector<LoaderPtr> loaders) {
 
 Logger::~Logger() {
     for (auto& e : loaders_) e.loader->LoggerOutputConfigChangedFrom().Remove(e.subscription);
+    // Nobody may log through a logger that is being destroyed, so nothing reads these any more.
+    for (const Snapshot* s : retired_) delete s;
+    delete current_.load(std::memory_order_relaxed);
 }
 
 void Logger::Start(std::vector<LoaderPtr> loaders) {
+    EnableProcessBarrier();
     std::lock_guard lock(writeMutex_);
     builtIn_ = ProcessConfig(std::make_shared<DefaultOutputConfig>(), {});
     Publish({builtIn_});
@@ -94,8 +226,6 @@ std::shared_ptr<OutputConfiguration> Logger::ProcessConfig(
     }
     auto result = std::make_shared<OutputConfiguration>();
     result->config = config;
-    result->typeFilter = config->TypeFilter();
-    result->disableBuiltInOutput = config->DisableBuiltInOutput();
 
     // The output: shared with an earlier configuration of the same class, else a new one. A
     // class that is missing or cannot be created as an output falls back to the engine log, so
@@ -158,19 +288,39 @@ std::shared_ptr<OutputConfiguration> Logger::ProcessConfig(
     return result;
 }
 
+// The default configuration is chosen, as the configurations say at this moment, whenever the
+// list changes.
 void Logger::Publish(std::vector<std::shared_ptr<const OutputConfiguration>> list) {
     auto snapshot = std::make_unique<Snapshot>();
     snapshot->list = std::move(list);
     snapshot->defaultConfiguration = builtIn_.get();
+    for (std::size_t i = 0; i < snapshot->list.size() && i < Snapshot::kInPlace; ++i)
+        snapshot->configs[i] = snapshot->list[i]->config.get();
     for (const auto& c : snapshot->list) {
-        if (c->disableBuiltInOutput) {
+        if (c->config->DisableBuiltInOutput()) {
             snapshot->defaultConfiguration = c.get();
             break;
         }
     }
-    for (const auto& c : snapshot->list) snapshot->anyTypeFilter |= c->typeFilter;
-    current_.store(snapshot.get(), std::memory_order_release);
-    snapshots_.push_back(std::move(snapshot));
+    if (const Snapshot* old = current_.exchange(snapshot.release(), std::memory_order_acq_rel))
+        retired_.push_back(old);
+    FreeUnreadSnapshots();
+}
+
+void Logger::FreeUnreadSnapshots() {
+    if (retired_.empty()) return;
+    WriterBarrier();
+    std::vector<const void*> read;
+    for (HazardSlots* s = g_slots.load(std::memory_order_acquire); s; s = s->next) {
+        for (auto& h : s->hazards) {
+            if (const void* p = h.load(std::memory_order_acquire)) read.push_back(p);
+        }
+    }
+    std::erase_if(retired_, [&](const Snapshot* old) {
+        if (std::find(read.begin(), read.end(), old) != read.end()) return false;
+        delete old;
+        return true;
+    });
 }
 
 void Logger::AddConfig(ConfigPtr config) {
@@ -179,7 +329,7 @@ void Logger::AddConfig(ConfigPtr config) {
     auto list = current_.load(std::memory_order_acquire)->list;
     auto added = ProcessConfig(config, list);
     if (!added) return;
-    if (added->disableBuiltInOutput) std::erase(list, builtIn_);
+    if (config->DisableBuiltInOutput()) std::erase(list, builtIn_);
     list.push_back(std::move(added));
     Publish(std::move(list));
 }
@@ -190,20 +340,21 @@ void Logger::RemoveConfig(const ConfigPtr& config) {
     auto list = current_.load(std::memory_order_acquire)->list;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c->config == config; });
     if (it == list.end()) return;
-    bool disabledBuiltIn = (*it)->disableBuiltInOutput;
+    bool disabledBuiltIn = config->DisableBuiltInOutput();
     list.erase(it);
-    if (disabledBuiltIn &&
-        std::none_of(list.begin(), list.end(), [](const auto& c) { return c->disableBuiltInOutput; }))
+    if (disabledBuiltIn && std::find(list.begin(), list.end(), builtIn_) == list.end() &&
+        std::none_of(list.begin(), list.end(), [](const auto& c) { return c->config->DisableBuiltInOutput(); }))
         list.push_back(builtIn_);
     Publish(std::move(list));
 }
 
 std::vector<std::shared_ptr<const OutputConfiguration>> Logger::outputConfigurations() const {
-    return current_.load(std::memory_order_acquire)->list;
+    Reading s(*this);
+    return s->list;
 }
 
 std::shared_ptr<const OutputConfiguration> Logger::DefaultOutputConfiguration() const {
-    const Snapshot* s = current_.load(std::memory_order_acquire);
+    Reading s(*this);
     for (const auto& c : s->list)
         if (c.get() == s->defaultConfiguration) return c;
     return builtIn_;
@@ -212,7 +363,8 @@ std::shared_ptr<const OutputConfiguration> Logger::DefaultOutputConfiguration() 
 bool Logger::Accepts(const OutputConfiguration* configuration, std::uint32_t priority, Severity severity,
                      Categories& categories, const std::source_location* caller) const {
     if (!configuration) return true;
-    if ((severity & configuration->typeFilter) == 0) return false;
+    // The mask as the configuration has it now: a changed filter applies from the next message.
+    if ((severity & configuration->config->TypeFilter()) == 0) return false;
     if (configuration->sortedCategories.empty()) return true;
     if (!categories.present()) {
         if (!AutogenerateCategories()) return true;
@@ -232,13 +384,13 @@ bool Logger::Accepts(const OutputConfiguration* configuration, std::uint32_t pri
 
 bool Logger::CanDisplayLog(std::uint32_t priority, Severity severity, Categories& categories,
                            const std::source_location& caller) const {
-    const Snapshot* s = current_.load(std::memory_order_acquire);
+    Reading s(*this);
     return Accepts(s->defaultConfiguration, priority, severity, categories, &caller);
 }
 
 bool Logger::CanDisplayLog(const ILoggerOutputConfig* outputConfig, std::uint32_t priority, Severity severity,
                            Categories& categories, const std::source_location& caller) const {
-    const Snapshot* s = current_.load(std::memory_order_acquire);
+    Reading s(*this);
     const OutputConfiguration* found = nullptr;
     for (const auto& c : s->list)
         if (c->config.get() == outputConfig) found = c.get();
@@ -247,8 +399,14 @@ bool Logger::CanDisplayLog(const ILoggerOutputConfig* outputConfig, std::uint32_
 
 void Logger::Dispatch(const Text& text, std::uint32_t priority, Severity severity,
                       const engine::Object* context, bool withContext, const std::source_location* caller) {
-    const Snapshot* s = current_.load(std::memory_order_acquire);
-    if ((severity & s->anyTypeFilter) == 0) return;
+    Reading s(*this);
+    // Most messages are rejected by every output's mask: that is settled before anything else.
+    const std::size_t count = s->list.size();
+    std::size_t first = 0;
+    while (first < count && first < Snapshot::kInPlace && (severity & s->configs[first]->TypeFilter()) == 0)
+        ++first;
+    while (first < count && (severity & s->list[first]->config->TypeFilter()) == 0) ++first;
+    if (first == count) return;
     Categories categories;
     // Formatted text goes into a buffer the thread reuses; an output that logs while it is
     // being called gets a fresh one.
@@ -260,7 +418,7 @@ void Logger::Dispatch(const Text& text, std::uint32_t priority, Severity severit
     } inDispatch;
     std::string local;
     std::string& buffer = depth == 1 ? reusable : local;
-    for (std::size_t i = 0; i < s->list.size(); ++i) {
+    for (std::size_t i = first; i < s->list.size(); ++i) {
         const OutputConfiguration& c = *s->list[i];
         if (!Accepts(&c, priority, severity, categories, caller)) continue;
         std::string made;

@@ -6,8 +6,9 @@
 //
 // Thread safety: any thread may log. Dispatch takes no lock: it reads an immutable snapshot of
 // the registered outputs, published atomically by AddConfig/RemoveConfig (which are serialised
-// among themselves). Snapshots replaced while a dispatch may still read them are kept until the
-// logger goes away, so a dispatch never touches freed memory.
+// among themselves). A reader announces the snapshot it reads in a slot of its thread; a replaced
+// snapshot (and with it a removed configuration) is freed once no slot names it (Logger.cpp
+// says why that is safe), so memory stays flat however often outputs come and go.
 
 #include <atomic>
 #include <cstdint>
@@ -50,9 +51,6 @@ struct OutputConfiguration {
     std::shared_ptr<ILoggerOutputConfig> config;  // compared by identity
     std::shared_ptr<ILoggerOutput> output;
     std::vector<CategoryConfig> sortedCategories;  // most specific first, no duplicates
-    // Read from `config` when it was registered.
-    std::int32_t typeFilter = EverySeverity;
-    bool disableBuiltInOutput = false;
 
     // Position of each category name in sortedCategories.
     struct Hash {
@@ -122,8 +120,12 @@ private:
     struct Snapshot {
         std::vector<std::shared_ptr<const OutputConfiguration>> list;
         const OutputConfiguration* defaultConfiguration = nullptr;
-        std::int32_t anyTypeFilter = 0;  // union of the masks: nothing outside it is accepted
+        // The first configurations again, held in place: most messages are rejected by every
+        // mask, and this is all such a message reads.
+        static constexpr std::size_t kInPlace = 4;
+        const ILoggerOutputConfig* configs[kInPlace] = {};
     };
+    class Reading;  // keeps the current snapshot from being freed while it is read
     enum class TextKind { View, Builder, Args };
     struct Text {
         TextKind kind;
@@ -146,7 +148,8 @@ private:
 
     std::shared_ptr<OutputConfiguration> builtIn_;
     std::atomic<const Snapshot*> current_{nullptr};
-    std::vector<std::unique_ptr<Snapshot>> snapshots_;  // every snapshot ever published
+    std::vector<const Snapshot*> retired_;  // replaced, and perhaps still read by a dispatch
+    void FreeUnreadSnapshots();
     mutable std::recursive_mutex writeMutex_;
     std::atomic<bool> autogenerateCategories_{false};
     struct LoaderEntry {

@@ -10,6 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/storage/SettingsSystem.h"
 #include "engine/core/Time.h"
+#include "engine/data/Content.h"
 
 namespace Lumenor::Engine {
 namespace fs = std::filesystem;
@@ -70,15 +71,9 @@ engine::ClassState Application::resetStatics{[] {
 }};
 
 std::string Application::FindContentDirectory() {
-    if (const char* env = std::getenv("CRASHCAR_CONTENT_DIR"); env && *env) return env;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-        if (fs::is_directory(dir / "content", ec)) return (dir / "content").string();
-        if (dir == dir.root_path()) break;
-    }
-    return {};
+    // One answer for the engine and the SDK: where the game reads its scenes, the SDK reads its
+    // shipped files.
+    return engine::Content::Directory();
 }
 
 void Application::CacheRuntimeValues() {

@@ -6,8 +6,8 @@
 //                       a temporary directory of this process when the runtime has none)
 //   TemporaryCachePath  files that may be thrown away ("cache" below the persistent directory)
 //   StreamingAssetsPath files shipped with the program, read as plain files (the content folder)
-// The content folder is $CRASHCAR_CONTENT_DIR, else the nearest "content" directory beside the
-// executable or above it.
+// The content folder is the game's own (engine::Content::Directory: the --content flag, else
+// $CRASHCAR_CONTENT_DIR, else the checkout's content folder, else one beside the executable).
 //
 // CacheRuntimeValues runs once at SDK start on the main thread; a getter read before that
 // takes the copies itself. A fresh runtime starts from new copies.
@@ -36,7 +36,7 @@ public:
     static std::string StreamingAssetsPath();
     static void SetStreamingAssetsPath(std::string value);
 
-    // The content folder as described above (empty when none is found).
+    // The content folder as described above.
     static std::string FindContentDirectory();
 
 private:

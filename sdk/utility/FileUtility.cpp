@@ -127,6 +127,13 @@ const Pattern& BaseApkPattern() {
 
 std::string FileUtility::GetGlobalPathToFile(std::string_view relativeFilePath,
                                              TargetDirectory targetDirectory) {
+    // The system ends a path at its first NUL byte: "cut.txt\0.evil" would quietly read, write
+    // or delete "cut.txt". Every operation finds its file here, so none of them gets that far.
+    if (auto nul = relativeFilePath.find('\0'); nul != std::string_view::npos) {
+        throw std::invalid_argument("relativeFilePath: '" + std::string(relativeFilePath.substr(0, nul)) +
+                                    "\\0" + std::string(relativeFilePath.substr(nul + 1)) +
+                                    "' holds a NUL byte, which no file name may contain");
+    }
     switch (targetDirectory) {
         case TargetDirectory::Global:
             return std::string(relativeFilePath);

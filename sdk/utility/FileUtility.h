@@ -31,7 +31,8 @@ public:
     static constexpr std::string_view FileProtocol = "file://";
     static constexpr std::string_view DirectorySeparatorString = "/";
 
-    // Throws std::out_of_range for a value outside TargetDirectory.
+    // Throws std::out_of_range for a value outside TargetDirectory, and std::invalid_argument
+    // for a path holding a NUL byte (so every operation below refuses such a path that way).
     static std::string GetGlobalPathToFile(std::string_view relativeFilePath,
                                            TargetDirectory targetDirectory);
     // A path inside an installed package file ("/x/split_config.apk!/assets/a") with the package

@@ -22,12 +22,13 @@ struct Result {
     std::string out, err;
 };
 
-// Runs the executable with `args` (no shell), capturing stdout and stderr in files.
-// These runs check the program's flags, traces and files, not the SDK's start-up dialogs: the
-// consent questions are answered as headless scenario runs answer them.
-Result RunApp(const std::vector<std::string>& args, const fs::path& dir) {
+// Runs the executable (the build's own unless another copy is named) with `args` (no shell),
+// capturing stdout and stderr in files.
+Result RunApp(const std::vector<std::string>& args, const fs::path& dir,
+              std::string exe = std::string(CRASHCAR_BINARY_DIR) + "/app/crashcar") {
+    // These runs check the program's flags, traces and files, not the SDK's start-up dialogs:
+    // the consent questions are answered as headless scenario runs answer them.
     ::setenv("CRASHCAR_CONSENT_ANSWER", "granted", 0);
-    std::string exe = std::string(CRASHCAR_BINARY_DIR) + "/app/crashcar";
     std::vector<std::string> all{exe};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -38,6 +39,8 @@ Result RunApp(const std::vector<std::string>& args, const fs::path& dir) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // In the test's own directory, so that nothing is found by being near the checkout.
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = 0;
     Result r;
     if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) return r;
@@ -117,8 +120,16 @@ TEST_F(AppTest, BadFlagsAndFilesExitWithStatusTwoAndOneLine) {
         {{"--frames"}, "flag --frames needs a value"},
         {{"--at", "1"}, "--at must follow --screenshot FILE"},
         {{"--input", "/nonexistent/input.jsonl", "--frames", "1"}, "cannot read input script"},
+        {{"--input", "/dev/zero", "--frames", "1"}, "(larger than 64 MB)"},
+        {{"--input", "/", "--frames", "1"}, "(it is a directory)"},
         {{"--trace", "/nonexistent/dir/t.jsonl", "--frames", "1"}, "cannot write trace file"},
         {{"--scene", "no_such_scene", "--frames", "1"}, "no_such_scene"},
+        {{"--seconds", "inf"}, "--seconds takes a number of seconds, not 'inf'"},
+        {{"--screenshot", "shot.png", "--at", "inf"}, "--at takes a time in seconds, not 'inf'"},
+        // A full disk shows only when buffered data is written out; the run is not a success.
+        {{"--trace", "/dev/full", "--frames", "2"}, "cannot write trace file '/dev/full': No space left on device"},
+        {{"--screenshot", "/dev/full", "--at", "0", "--frames", "2"},
+         "cannot write screenshot '/dev/full': No space left on device"},
     };
     for (const Case& c : cases) {
         auto args = Base();
@@ -126,7 +137,11 @@ TEST_F(AppTest, BadFlagsAndFilesExitWithStatusTwoAndOneLine) {
         Result r = RunApp(args, dir);
         EXPECT_EQ(r.status, 2) << c.args[0];
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        // Runs that got as far as rendering also say which renderer they use; the error is one line.
+        std::istringstream lines(r.err);
+        int errors = 0;
+        for (std::string line; std::getline(lines, line);) errors += line.rfind("crashcar: ", 0) == 0;
+        EXPECT_EQ(errors, 1) << r.err;
     }
 }
 
@@ -143,6 +158,26 @@ TEST_F(AppTest, HelpListsTheFlags) {
             EXPECT_NE(r.out.find(entry.path().stem().string()), std::string::npos) << r.out;
         }
     }
+}
+
+// A build tree outside the checkout (cmake -S . -B elsewhere) is no guide to the content: the
+// game finds the content of the checkout it was built from, and --content still wins.
+TEST_F(AppTest, ContentIsFoundWhereverTheBuildTreeIs) {
+    const fs::path elsewhere = dir / "elsewhere" / "app";
+    fs::create_directories(elsewhere);
+    fs::copy_file(std::string(CRASHCAR_BINARY_DIR) + "/app/crashcar", elsewhere / "crashcar");
+    ::unsetenv("CRASHCAR_CONTENT_DIR");
+    const std::vector<std::string> base{"--headless", "--data-dir", (dir / "data").string(), "--frames", "2"};
+    Result r = RunApp(base, dir, (elsewhere / "crashcar").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    fs::create_directories(dir / "empty-content");
+    auto args = base;
+    args.push_back("--content");
+    args.push_back((dir / "empty-content").string());
+    r = RunApp(args, dir, (elsewhere / "crashcar").string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("sample"), std::string::npos) << r.err;
 }
 
 TEST(AppOptions, ScreenshotsPairWithTheirTimes) {

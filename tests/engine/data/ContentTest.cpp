@@ -41,7 +41,7 @@ TEST(Content, PathsStayInsideTheContentDirectory) {
     std::filesystem::remove(content.dir().parent_path() / "escaped.json");
 }
 
-TEST(Content, TheDefaultDirectoryIsTheRepositoryContentFolderAboveTheExecutable) {
+TEST(Content, TheDefaultDirectoryIsTheContentFolderOfTheCheckoutBuiltFrom) {
     Content::SetDirectory("");
     ::unsetenv("CRASHCAR_CONTENT_DIR");
     EXPECT_TRUE(std::filesystem::equivalent(Content::Directory(), CRASHCAR_SOURCE_DIR "/content"))

@@ -53,6 +53,14 @@ std::vector<BadFile> Cases() {
          Around(R"("label": )" + Nested(100000)),
          {},
          kFile + ": nested deeper than 128 levels"},
+        {"too many objects, refused before any is built",
+         [] {
+             std::string crowd = R"({"objects": [{"name": "Crowd", "children": [)";
+             for (int i = 0; i <= 200000; ++i) crowd += i ? ",{}" : "{}";
+             return crowd + "]}]}";
+         }(),
+         {},
+         kFile + ": more than 200000 objects"},
         {"unknown component type",
          Around("", R"({"name": "X", "components": [{"type": "Spawnr"}]})"),
          {},
@@ -189,6 +197,20 @@ TEST(SceneFileErrors, MalformedFilesAreRefusedWithOneErrorNamingThePlace) {
         rt.Frames(2);
         EXPECT_EQ(HookCounts::awakes, 0);
     }
+}
+
+// Brackets inside texts are not nesting, escaped quotes do not end a text.
+TEST(SceneFileErrors, BracketsInsideTextsAreNotNesting) {
+    Runtime rt;
+    TestContent content;
+    content.Scene("texts", R"({"objects": [{"name": "[[[[ \" {{{{"}]})");
+    const std::string deep(200, '[');
+    content.Scene("more", R"({"objects": [{"name": ")" + deep + R"("}]})");
+    std::string error;
+    Scene* scene = SceneManager::LoadSceneNow("texts", LoadSceneMode::Single, &error);
+    ASSERT_NE(scene, nullptr) << error;
+    EXPECT_EQ(scene->GetRootGameObjects().at(0)->name(), "[[[[ \" {{{{");
+    ASSERT_NE(SceneManager::LoadSceneNow("more", LoadSceneMode::Single, &error), nullptr) << error;
 }
 
 TEST(SceneFileErrors, UnknownAndEscapingSceneNamesAreRefused) {

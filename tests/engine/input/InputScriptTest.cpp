@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Debug.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
@@ -92,4 +93,87 @@ TEST(InputScript, OnEventTapsAfterTheDelayAndHonoursTimes) {
     }
     EXPECT_EQ(downs, 1);
     EXPECT_EQ(firstDown, 16);  // raised at 10/60 s; 0.1 s later is frame 16
+}
+
+namespace {
+int CountLogLines(const std::string& level) {
+    int n = 0;
+    for (const auto& line : Trace::captured()) {
+        if (line.value("type", "") == "log" && line.dump().find(level) != std::string::npos) ++n;
+    }
+    return n;
+}
+}  // namespace
+
+// Each line's missing target is warned about, and the warning is itself a "log" event: the
+// script's own doing must not set off its lines again, or they double every frame.
+TEST(InputScript, WhatAnActionTracesDoesNotSetOffTheScriptAgain) {
+    Runtime rt;
+    Trace::StartCapture();
+    auto script = std::make_unique<InputScript>();
+    std::string error;
+    ASSERT_TRUE(script->Parse("{\"on\":\"log\",\"do\":\"tap\",\"target\":\"A\"}\n"
+                              "{\"on\":\"log\",\"do\":\"tap\",\"target\":\"B\"}",
+                              "s", &error))
+        << error;
+    rt.AddSystem(std::move(script));
+    Debug::LogWarning("from the game");
+    rt.Frames(16);
+    EXPECT_EQ(CountLogLines("no target named"), 2);
+    Trace::StopCapture();
+}
+
+TEST(InputScript, EventsThatKeepSettingOffActionsAreRefusedWithOneError) {
+    Runtime rt;
+    Trace::StartCapture();
+    auto script = std::make_unique<InputScript>();
+    std::string error;
+    ASSERT_TRUE(script->Parse(R"({"on":"ping","delay":100,"do":"tap","x":0.5,"y":0.5})", "s", &error));
+    rt.AddSystem(std::move(script));
+    for (int frame = 0; frame < 4; ++frame) {
+        for (std::size_t i = 0; i < InputScript::kMaxTriggeredPending; ++i) Trace::Write("hub", {{"event", "ping"}});
+        rt.Frame();
+    }
+    EXPECT_EQ(CountLogLines("further events are ignored"), 1);
+    Trace::StopCapture();
+}
+
+// Many taps due at once are pressed on the first frame and released on the next, and the frames
+// after cost nothing: a frame's work is what is due, not what the script holds (taken one by one
+// from the middle of a list, 200,000 finished actions took minutes).
+TEST(InputScript, ManyActionsDueAtOnceAllHappenInTheirFrames) {
+    Runtime rt;
+    constexpr int kTaps = 200000;
+    std::string text;
+    for (int i = 0; i < kTaps; ++i) text += "{\"at\":0,\"do\":\"tap\",\"x\":0.5,\"y\":0.5}\n";
+    text += R"({"at":1000,"do":"tap","x":0.5,"y":0.5})";
+    auto script = std::make_unique<InputScript>();
+    std::string error;
+    ASSERT_TRUE(script->Parse(text, "s", &error)) << error;
+    rt.AddSystem(std::move(script));
+    std::vector<std::string> frames;
+    for (int i = 0; i < 10; ++i) {
+        rt.Frame();
+        frames.push_back(Input::GetMouseButtonDown(0) ? "down" : Input::GetMouseButtonUp(0) ? "up" : Input::GetMouseButton(0) ? "held" : "-");
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{"down", "up", "-", "-", "-", "-", "-", "-", "-", "-"}));
+}
+
+TEST(InputScript, FilesThatAreNotScriptsAreRefused) {
+    Runtime rt;
+    const std::string dir = ::testing::TempDir();
+    struct Case {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {dir, "cannot read input script '" + dir + "' (it is a directory)"},
+        {"/dev/zero", "cannot read input script '/dev/zero' (larger than 64 MB)"},
+        {dir + "/no-such-script.jsonl", "cannot read input script '" + dir + "/no-such-script.jsonl'"},
+    };
+    for (const Case& c : cases) {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.Load(c.path, &error)) << c.path;
+        EXPECT_EQ(error, c.error);
+    }
 }

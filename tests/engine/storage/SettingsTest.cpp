@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -220,6 +221,30 @@ TEST(SettingsStore, EachCommitIsOneTransactionAndNothingReachesTheFileBefore) {
     ASSERT_TRUE(store->Commit());  // nothing queued: no transaction
     EXPECT_EQ(CommittedTransactionsInLog(dir / "settings.db-wal"), before + 2);
     sqlite3_close(peer);
+}
+
+// A minute of 60 Hz frames that each change 100 keys (the settings of a busy game scene). The
+// background checkpoints have to keep the write-ahead log near its threshold, or it grows by
+// hundreds of kilobytes a second for as long as the game runs and a reopen replays all of it.
+TEST(SettingsStore, TheWriteAheadLogStaysBoundedOverLongRuns) {
+    ScratchDir dir;
+    const auto path = dir / "settings.db";
+    const auto wal = dir / "settings.db-wal";
+    constexpr std::uintmax_t kBound = 8u << 20;
+    std::uintmax_t largest = 0;
+    {
+        auto store = SettingsStore::Open(path);
+        for (int frame = 0; frame < 60 * 60; ++frame) {
+            for (int k = 0; k < 100; ++k) {
+                store->SetString(Numbered("progress.", k), Numbered("frame ", frame) + std::string(20, 'x'));
+            }
+            ASSERT_TRUE(store->Commit());
+            largest = std::max(largest, std::filesystem::file_size(wal));
+        }
+        EXPECT_LT(largest, kBound) << "the log reached " << largest << " bytes";
+    }
+    auto reopened = SettingsStore::Open(path);
+    EXPECT_EQ(reopened->GetString("progress.99", ""), Numbered("frame ", 60 * 60 - 1) + std::string(20, 'x'));
 }
 
 TEST(SettingsStore, DeleteAllThenSetsInOneFrame) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "engine/data/Content.h"
 #include "engine/input/InputScript.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -90,6 +94,45 @@ TEST(UISampleScene, ScriptedTapsClickTheButtonAndTheAnimationsReport) {
         EXPECT_NEAR(GameObject::Find("Canvas/Screen/Popup")->transform()->localScale().x, 0.f, 1e-4f);
     }
     unsetenv("CRASHCAR_RENDER");
+}
+
+// The sample's panels in both orientations of a phone, read back from the screen: nothing of
+// them reaches the screen's left or right edge, both panels and the button are there.
+TEST(UISampleScene, NothingIsCutOffInLandscapeOrPortrait) {
+    Content::SetDirectory(std::string(CRASHCAR_SOURCE_DIR) + "/content");
+    setenv("LP_NUM_THREADS", "2", 0);
+    auto panel = [](const std::uint8_t* p) {  // the panels' slate, lighter than the backdrop
+        return std::abs(p[0] - 43) < 12 && std::abs(p[1] - 50) < 12 && std::abs(p[2] - 67) < 12;
+    };
+    auto orange = [](const std::uint8_t* p) { return p[0] > 220 && p[1] > 110 && p[1] < 180 && p[2] < 80; };
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Screen::SetResolution(w, h);
+        Runtime rt;
+        if (!rt.RequireSystem<RenderSystem>().available()) GTEST_SKIP() << "no GL context on this machine";
+        std::string error;
+        ASSERT_TRUE(SceneManager::LoadSceneNow("ui_sample", LoadSceneMode::Single, &error)) << error;
+        rt.RunFor(1.0);  // past the show animation
+        ScreenImage img;
+        ASSERT_TRUE(Graphics::ReadScreenPixels(img));
+        ASSERT_EQ(img.width, w);
+        int edge = 0, left = 0, right = 0, button = 0;
+        for (int y = 0; y < img.height; ++y) {
+            for (int x = 0; x < img.width; ++x) {
+                const std::uint8_t* p = &img.rgba[(std::size_t(y) * img.width + x) * 4];
+                if (panel(p)) {
+                    (x < w / 2 ? left : right)++;
+                    if (x < 4 || x >= w - 4) ++edge;
+                }
+                button += orange(p);
+            }
+        }
+        EXPECT_EQ(edge, 0) << "a panel is cut off at a side";
+        EXPECT_GT(left, w * h / 50);
+        EXPECT_GT(right, w * h / 50);
+        EXPECT_GT(button, w * h / 400);
+    }
+    Screen::SetResolution(1280, 720);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -261,8 +262,9 @@ TEST(EventSystem, DragEventsArriveInOrder) {
                                                    "end"}));
 }
 
-TEST(EventSystem, DraggingAListCancelsTheClickOfTheItemUnderThePointer) {
-    UIFixture f;
+// A 200 x 200 view in the middle of the screen over a 600-high list that scrolls vertically
+// and stops at its ends.
+std::pair<ScrollRect*, RectTransform*> VerticalList(UIFixture& f) {
     auto* view = f.Rect("View", Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, 0),
                         Vector2(200, 200));
     view->gameObject()->AddComponent<Image>();
@@ -273,6 +275,12 @@ TEST(EventSystem, DraggingAListCancelsTheClickOfTheItemUnderThePointer) {
     scroll->horizontal = false;
     scroll->movementType = ScrollRect::MovementType::Clamped;
     scroll->inertia = false;
+    return {scroll, content};
+}
+
+TEST(EventSystem, DraggingAListCancelsTheClickOfTheItemUnderThePointer) {
+    UIFixture f;
+    auto [scroll, content] = VerticalList(f);
     Image* item = f.Picture("Item", Vector2(0, 0), Vector2(100, 100), content);
     item->rectTransform()->SetAnchors(Vector2(0.5f, 1), Vector2(0.5f, 1));
     item->rectTransform()->SetAnchoredPosition(Vector2(0, -100));
@@ -294,6 +302,20 @@ TEST(EventSystem, DraggingAListCancelsTheClickOfTheItemUnderThePointer) {
     f.Step(Vector2(400, 100), false, false, true);
     EXPECT_NEAR(content->anchoredPosition().y, 0.f, 0.01f);
     EXPECT_FLOAT_EQ(scroll->normalizedPosition().y, 1.f);
+}
+
+// The wheel moves a list by about a line a notch (it moved one pixel a notch), and stops at
+// the list's end.
+TEST(EventSystem, TheMouseWheelScrollsAListByLines) {
+    UIFixture f;
+    auto [scroll, content] = VerticalList(f);
+    // Three notches towards the user scroll the list's content up by three lines.
+    f.events->Process(Vector2(400, 300), false, false, false, Vector2(0, -3));
+    EXPECT_NEAR(content->anchoredPosition().y, 3 * EventSystem::kScrollPerNotch, 0.01f);
+    f.events->Process(Vector2(400, 300), false, false, false, Vector2(0, -20));
+    EXPECT_NEAR(content->anchoredPosition().y, 400.f, 0.01f);
+    f.events->Process(Vector2(400, 300), false, false, false, Vector2(0, 1));
+    EXPECT_NEAR(content->anchoredPosition().y, 400.f - EventSystem::kScrollPerNotch, 0.01f);
 }
 
 TEST(EventSystem, RaycastAllListsEveryHitFrontToBack) {

@@ -196,6 +196,70 @@ TEST_F(LoggerTest, SameConfigTwiceIsRegisteredOnceWithAWarning) {
     EXPECT_EQ(OutputA::Take().size(), 1u);
 }
 
+// Acceptance reads the configuration's mask when the message comes, not when it was registered.
+TEST_F(LoggerTest, AChangedTypeFilterAppliesToTheNextMessage) {
+    Logger logger(std::vector<Logger::LoaderPtr>{});
+    auto config = Config(static_cast<std::int32_t>(Severity::Error), true);
+    logger.AddConfig(config);
+    Categories none;
+    logger.Log("warning before", 0, Severity::Warning);
+    EXPECT_FALSE(logger.CanDisplayLog(config.get(), 0, Severity::Warning, none));
+    config->typeFilter = static_cast<std::int32_t>(Severity::Warning);
+    EXPECT_TRUE(logger.CanDisplayLog(config.get(), 0, Severity::Warning, none));
+    EXPECT_TRUE(logger.CanDisplayLog(0, Severity::Warning, none));
+    logger.Log("warning after", 0, Severity::Warning);
+    logger.Log("error after", 0, Severity::Error);
+    EXPECT_EQ(Texts(OutputA::Take()), std::vector<std::string>{"warning after"});
+}
+
+// A configuration whose own switch changed while it was registered: removing it brings the
+// engine-log output back once, as the configurations say at that moment.
+TEST_F(LoggerTest, RemovingReadsTheConfigurationsSwitchAsItIsThen) {
+    Logger logger(std::vector<Logger::LoaderPtr>{});
+    auto config = Config(EverySeverity, false);
+    logger.AddConfig(config);
+    ASSERT_EQ(logger.outputConfigurations().size(), 2u);
+    config->disableBuiltIn = true;
+    logger.RemoveConfig(config);
+    auto list = logger.outputConfigurations();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], logger.builtInOutputConfiguration());
+}
+
+struct CountedConfig : TestConfig {
+    static inline std::atomic<int> alive{0};
+    CountedConfig() { ++alive; }
+    ~CountedConfig() override { --alive; }
+};
+
+// Every list of outputs that was replaced is freed once nothing reads it, and with it the
+// configurations removed from it: kept for the logger's life, 200,000 cycles cost 90 MB.
+TEST_F(LoggerTest, RemovedConfigurationsAreReleasedWhileLoggingGoesOn) {
+    Logger logger(std::vector<Logger::LoaderPtr>{});
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop) logger.LogFormat(MessageArgs("m{0}", 1), 0, Severity::Info);
+    });
+    std::weak_ptr<ILoggerOutputConfig> last;
+    for (int i = 0; i < 5000; ++i) {
+        auto config = std::make_shared<CountedConfig>();
+        config->outputType = &Lumenor::Utility::Type::Of<OutputB>();
+        last = config;
+        logger.AddConfig(config);
+        logger.RemoveConfig(config);
+    }
+    stop = true;
+    reader.join();
+    // The reader may have held the last replaced list during the last change; one more change
+    // frees it.
+    auto extra = Config();
+    logger.AddConfig(extra);
+    logger.RemoveConfig(extra);
+    EXPECT_TRUE(last.expired());
+    EXPECT_EQ(CountedConfig::alive.load(), 0);
+    OutputB::Take();
+}
+
 TEST_F(LoggerTest, DisablingConfigReplacesTheBuiltInOutputUntilRemoved) {
     Logger logger(std::vector<Logger::LoaderPtr>{});
     auto plain = Config();

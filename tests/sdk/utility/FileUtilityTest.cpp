@@ -80,6 +80,29 @@ TEST_F(FileUtilityTest, PathsForEveryTargetDirectory) {
     EXPECT_EQ(FileUtility::FixPathFileProtocol("https://x/y"), "https://x/y");
 }
 
+// The system would end such a path at the NUL and write "cut.txt" instead.
+TEST_F(FileUtilityTest, APathWithANulByteIsRefusedAndNothingIsWritten) {
+    const std::string cut("cut.txt\0.evil", 13);
+    const fs::path dir = root / "data";
+    EXPECT_THROW(FileUtility::WriteTextFile(cut, "x", TargetDirectory::PersistentDataPath), std::invalid_argument);
+    EXPECT_THROW(FileUtility::WriteBinaryFileAsync(cut, {1, 2}, TargetDirectory::PersistentDataPath, {}),
+                 std::invalid_argument);
+    EXPECT_THROW(FileUtility::CreateDirectory(cut, TargetDirectory::PersistentDataPath), std::invalid_argument);
+    EXPECT_FALSE(fs::exists(dir / "cut.txt"));
+
+    FileUtility::WriteTextFile("cut.txt", "kept", TargetDirectory::PersistentDataPath);
+    EXPECT_THROW(FileUtility::ReadTextFile(cut, TargetDirectory::PersistentDataPath), std::invalid_argument);
+    EXPECT_THROW(FileUtility::DeleteFile(cut, TargetDirectory::PersistentDataPath), std::invalid_argument);
+    EXPECT_THROW(FileUtility::MoveFile("cut.txt", cut, TargetDirectory::PersistentDataPath), std::invalid_argument);
+    EXPECT_EQ(FileUtility::ReadTextFile("cut.txt", TargetDirectory::PersistentDataPath), "kept");
+    try {
+        FileUtility::GetGlobalPathToFile(cut, TargetDirectory::Global);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "relativeFilePath: 'cut.txt\\0.evil' holds a NUL byte, which no file name may contain");
+    }
+}
+
 TEST_F(FileUtilityTest, WritingCreatesTheDirectoryChainAndReadingTellsMissingFromEmpty) {
     FileUtility::WriteTextFile("deep/er/file.txt", "héllo", TargetDirectory::PersistentDataPath);
     EXPECT_EQ(Slurp(root / "data/deep/er/file.txt"), "héllo");
