@@ -59,7 +59,8 @@ void Part(GameObject* car, const std::shared_ptr<Mesh>& mesh, const std::shared_
     }
 }
 
-void BuildScene(int cars, CarParts& p) {
+// Camera, sun and ground, the same for every scene.
+void Stage() {
     GameObject* cam = GameObject::Create("Camera");
     cam->transform()->SetPosition({0, 14, -22});
     cam->transform()->SetEulerAngles({28, 0, 0});
@@ -68,6 +69,10 @@ void BuildScene(int cars, CarParts& p) {
     GameObject* ground = GameObject::Create("Ground");
     ground->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreatePlane({200, 400}));
     ground->AddComponent<MeshRenderer>()->SetSharedMaterial(Material::Create("Standard"));
+}
+
+void BuildScene(int cars, CarParts& p) {
+    Stage();
     int perRow = cars <= 40 ? 8 : 20;
     for (int i = 0; i < cars; ++i) {
         GameObject* car = GameObject::Create("Car");
@@ -90,19 +95,8 @@ void BuildScene(int cars, CarParts& p) {
     }
 }
 
-void BM_FrameCars(benchmark::State& state) {
-    int cars = int(state.range(0));
-    Screen::SetResolution(1280, 720);
-    Runtime rt;
-    RenderSettings::SetShadows(state.range(1) != 0);
-    RenderSettings::SetAntiAliasing(int(state.range(2)));
-    RenderSystem& rs = rt.RequireSystem<RenderSystem>();
-    if (!rs.available()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    CarParts parts;
-    BuildScene(cars, parts);
+// Times whole frames of the scene built, then reports what the last one drew.
+void RunFrames(benchmark::State& state, Runtime& rt, RenderSystem& rs) {
     for (int i = 0; i < 3; ++i) rt.Frame();  // upload meshes, compile variants
     rs.Finish();
     for (auto _ : state) {
@@ -118,6 +112,22 @@ void BM_FrameCars(benchmark::State& state) {
     state.counters["lpThreads"] = lp ? std::atoi(lp) : 0;
     state.SetLabel(std::string("LP_NUM_THREADS=") + (lp ? lp : "unset"));
 }
+
+void BM_FrameCars(benchmark::State& state) {
+    int cars = int(state.range(0));
+    Screen::SetResolution(1280, 720);
+    Runtime rt;
+    RenderSettings::SetShadows(state.range(1) != 0);
+    RenderSettings::SetAntiAliasing(int(state.range(2)));
+    RenderSystem& rs = rt.RequireSystem<RenderSystem>();
+    if (!rs.available()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    CarParts parts;
+    BuildScene(cars, parts);
+    RunFrames(state, rt, rs);
+}
 BENCHMARK(BM_FrameCars)
     ->ArgNames({"cars", "shadows", "aa"})
     ->Args({40, 0, 1})
@@ -130,8 +140,9 @@ BENCHMARK(BM_FrameCars)
     ->UseRealTime();
 
 // Dents as a crash leaves them: slot n of every material of the part's renderer.
-void Dent(GameObject* part, int slot, Vector4 sphere) {
-    auto* r = part ? part->GetComponent<MeshRenderer>() : nullptr;
+void Dent(GameObject* car, const char* part, int slot, Vector4 sphere) {
+    Transform* t = car->transform()->Find(part);
+    auto* r = t ? t->GetComponent<MeshRenderer>() : nullptr;
     if (!r) return;
     for (auto& m : r->materials()) {
         m->EnableKeyword("DEFORM" + std::to_string(slot));
@@ -160,14 +171,7 @@ void BM_FrameKitCars(benchmark::State& state) {
         }
         models.push_back(m);
     }
-    GameObject* cam = GameObject::Create("Camera");
-    cam->transform()->SetPosition({0, 14, -22});
-    cam->transform()->SetEulerAngles({28, 0, 0});
-    cam->AddComponent<Camera>()->farClipPlane = 400;
-    GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles({45, -30, 0});
-    GameObject* ground = GameObject::Create("Ground");
-    ground->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreatePlane({200, 400}));
-    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(Material::Create("Standard"));
+    Stage();
     int perRow = 8;
     for (int i = 0; i < cars; ++i) {
         const Model& model = *models[i == 0 ? 0 : 1 + std::size_t(i) % 6];
@@ -180,29 +184,12 @@ void BM_FrameKitCars(benchmark::State& state) {
         for (auto* r : car->GetComponentsInChildren<MeshRenderer>())
             if (r->sharedMaterial() && r->sharedMaterial()->shader()->desc().name == "CarPaint")
                 r->SetPropertyBlock(block);
-        Dent(car->transform()->Find("BODY") ? car->transform()->Find("BODY")->gameObject() : nullptr, 1,
-             {0.7f, 0.7f, 1.6f, 0.9f});
-        Dent(car->transform()->Find("HOOD") ? car->transform()->Find("HOOD")->gameObject() : nullptr, 1,
-             {0.3f, 0.05f, 0.2f, 0.7f});
-        Dent(car->transform()->Find("DOOR_FrontLeft") ? car->transform()->Find("DOOR_FrontLeft")->gameObject()
-                                                      : nullptr,
-             1, {0, 0, 0, 0.5f});
-        Dent(car->transform()->Find("BODY") ? car->transform()->Find("BODY")->gameObject() : nullptr, 2,
-             {-0.6f, 0.5f, -1.8f, 0.8f});
+        Dent(car, "BODY", 1, {0.7f, 0.7f, 1.6f, 0.9f});
+        Dent(car, "HOOD", 1, {0.3f, 0.05f, 0.2f, 0.7f});
+        Dent(car, "DOOR_FrontLeft", 1, {0, 0, 0, 0.5f});
+        Dent(car, "BODY", 2, {-0.6f, 0.5f, -1.8f, 0.8f});
     }
-    for (int i = 0; i < 3; ++i) rt.Frame();  // upload meshes, compile variants
-    rs.Finish();
-    for (auto _ : state) {
-        rt.Frame();
-        rs.Finish();
-    }
-    FrameStats s = Graphics::lastFrameStats();
-    state.counters["drawCalls"] = s.drawCalls;
-    state.counters["objects"] = s.instances;
-    state.counters["triangles"] = s.triangles;
-    const char* lp = std::getenv("LP_NUM_THREADS");
-    state.counters["lpThreads"] = lp ? std::atoi(lp) : 0;
-    state.SetLabel(std::string("LP_NUM_THREADS=") + (lp ? lp : "unset"));
+    RunFrames(state, rt, rs);
 }
 BENCHMARK(BM_FrameKitCars)
     ->ArgNames({"cars", "shadows", "aa"})
