@@ -44,12 +44,16 @@ protected:
         return pattern;
     }
     void SetUp() override {
-        // The dialogs' templates come from the repository's content; nothing is drawn.
-        engine::Content::SetDirectory(std::string(CRASHCAR_SOURCE_DIR) + "/content");
+        // The test's own content folder: its SDK files (configuration, local configuration)
+        // beside the repository's templates, textures and animations for the dialogs. Nothing
+        // is drawn.
         ::setenv("CRASHCAR_RENDER", "none", 1);
         ::unsetenv(Lumenor::Privacy::ConsentDialog::AnswerVariable);
         dataDir = MakeDir("crashcar-facade-data");
         contentDir = MakeDir("crashcar-facade-content");
+        const std::filesystem::path shippedContent = std::filesystem::path(CRASHCAR_SOURCE_DIR) / "content";
+        for (const char* entry : {"templates", "textures", "anim", "layers.json", "TestAds"})
+            std::filesystem::create_symlink(shippedContent / entry, contentDir / entry);
         std::filesystem::create_directories(contentDir / "Core");
         std::ifstream shipped(std::filesystem::path(CRASHCAR_SOURCE_DIR) / "content/Core/config.json");
         sdkConfig = nlohmann::json::parse(shipped);
@@ -59,6 +63,7 @@ protected:
         Stop();
         std::filesystem::remove_all(dataDir);
         std::filesystem::remove_all(contentDir);
+        engine::Content::SetDirectory("");
     }
     // The local configuration as <string> entries.
     void WriteConfiguration(const std::map<std::string, std::string>& values) {
@@ -77,8 +82,7 @@ protected:
         Stop();
         std::ofstream(contentDir / "Core" / "config.json") << sdkConfig.dump(2);
         engine::Debug::SetEcho(false);
-        // The SDK takes its content folder from here when its registry starts.
-        ::setenv("CRASHCAR_CONTENT_DIR", contentDir.c_str(), 1);
+        engine::Content::SetDirectory(contentDir.string());
         runtime.emplace();
         engine::SettingsSystem::Find()->SetDataDirectory(dataDir.string());
         engine::Trace::StartCapture();
