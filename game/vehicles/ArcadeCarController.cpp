@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/math/Mathf.h"
 #include "engine/data/FieldCodec.h"
+#include "game/cameras/CameraManager.h"
 #include "game/core/GameEvents.h"
 
 ENGINE_COMPONENT(ArcadeCarController, engine::Behaviour) {
@@ -56,5 +57,5 @@ void ArcadeCarController::FixedUpdate() {
     if (wrapped) body->SetPosition(target);
     body->MovePosition(target);
     LevelCameraPivot();
-    if (wrapped && forceCameraPositionUpdateHook) forceCameraPositionUpdateHook();
+    if (wrapped && CameraManager::instance) CameraManager::instance->ForceCameraPositionUpdate();
 }

@@ -3,10 +3,7 @@
 // along the world's +Z up to `maxSpeed`, sideways moves from `steeringInput` and a small yaw
 // toward the steering side. A camera mounted on `cameraPivot` keeps a level, forward-looking
 // rotation. In the menu state the car drives an endless straight: x stays 0 and z wraps from
-// past 55 back by 45, with the camera snapped along.
-//
-// Until the camera module exists, the camera snap is `forceCameraPositionUpdateHook` (set once
-// at start-up; null: no snap).
+// past 55 back by 45, with the main camera snapped along (the camera manager's forced update).
 
 #include <vector>
 
@@ -36,7 +33,6 @@ public:
     static constexpr float kMenuWrapZ = 55.f;
     static constexpr float kMenuWrapBack = 45.f;
 
-    static inline void (*forceCameraPositionUpdateHook)() = nullptr;
 
     void Awake() override;
     void Update() override;

@@ -1,10 +1,12 @@
 // Driving: the wheel controller's axles, the arcade controller's cap and menu loop, the steering
 // wheel and its spring-back, and the crash money of a traffic car.
 #include "engine/core/Object.h"
+#include "game/cameras/CameraManager.h"
 #include "game/cameras/PostCrashCamera.h"
 #include "game/core/GameEvents.h"
 #include "game/core/GameManager.h"
 #include "game/vehicles/ArcadeCarController.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/vehicles/CarDamageDisplay.h"
@@ -103,22 +105,35 @@ TEST_F(DrivingTest, TheArcadeCarAcceleratesOnlyBelowItsCapButAlwaysSlidesSideway
     EXPECT_GT(go->transform()->eulerAngles().y, 0.5f) << "the car yaws toward the steering side";
 }
 
-TEST_F(DrivingTest, InTheMenuTheArcadeCarLoopsItsStraight) {
-    int snaps = 0;
-    static int* counter = nullptr;
-    counter = &snaps;
-    ArcadeCarController::forceCameraPositionUpdateHook = [] { ++*counter; };
+TEST_F(DrivingTest, InTheMenuTheArcadeCarLoopsItsStraightWithTheCameraSnapped) {
+    // A blend holds the main camera (the manager does not copy the anchor meanwhile): only the
+    // forced update that goes with the wrap moves it.
+    auto* camerasGo = GameObject::Create("Cameras");
+    camerasGo->SetActive(false);
+    auto* cameras = camerasGo->AddComponent<CameraManager>();
+    cameras->mainCamera = GameObject::Create("Main")->AddComponent<Camera>();
     GameObject* go = MakeArcadeCar({3, 0.5f, 54})->gameObject();
+    auto* anchor = GameObject::Create("Anchor", go->transform())->AddComponent<Camera>();
+    anchor->transform()->SetLocalPosition({0, 3, -6});
+    cameras->cameras = {{"Car", anchor}};
+    camerasGo->SetActive(true);
+    cameras->transitioning = true;
     Rigidbody* rb = go->GetComponent<Rigidbody>();
     rb->SetVelocity({0, 0, 20});
     GameEvents::state = GameEvents::State::MENU;
     Steps(1);
     EXPECT_FLOAT_EQ(go->transform()->position().x, 0);
-    Steps(4);
-    EXPECT_EQ(snaps, 1);
-    EXPECT_GT(go->transform()->position().z, 10.f);
+    EXPECT_EQ(cameras->mainCamera->transform()->position(), engine::Vector3::zero());
+    float z = go->transform()->position().z;
+    for (int i = 0; i < 10 && go->transform()->position().z >= z; ++i) {
+        z = go->transform()->position().z;
+        Steps(1);
+    }
+    EXPECT_GT(go->transform()->position().z, 8.f) << "wrapped back by 45";
     EXPECT_LT(go->transform()->position().z, 12.f);
-    ArcadeCarController::forceCameraPositionUpdateHook = nullptr;
+    // Within the step's own move of the anchor, not 45 units back where the car was.
+    EXPECT_NEAR(cameras->mainCamera->transform()->position().z, anchor->transform()->position().z, 1.f)
+        << "the main camera snapped along in the same step";
 }
 
 class SteeringWheelTest : public VehicleTest {
