@@ -19,7 +19,7 @@
 #include "sdk/assets/AssetRequest.h"
 #include "sdk/assets/FileDownloadRequest.h"
 #include "sdk/utility/ThreadUtility.h"
-#include "tests/support/AssetsHandlers.h"
+#include "tools/devserver/AssetsHandlers.h"
 
 extern char** environ;
 
@@ -31,8 +31,8 @@ constexpr std::size_t kFileSize = 100u << 20;
 // The server and its 100 MB file, made once.
 struct Fixture {
     fs::path dir;
-    std::unique_ptr<testsupport::AssetsHandlers> handlers;
-    testsupport::LocalServer server;
+    std::unique_ptr<devserver::AssetsHandlers> handlers;
+    devserver::LocalServer server;
     std::string url;
     Fixture() {
         engine::Debug::SetEcho(false);
@@ -45,7 +45,7 @@ struct Fixture {
             for (auto& c : block) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
             for (std::size_t i = 0; i < kFileSize / block.size(); ++i) out.write(block.data(), std::streamsize(block.size()));
         }
-        handlers = std::make_unique<testsupport::AssetsHandlers>((dir / "server").string());
+        handlers = std::make_unique<devserver::AssetsHandlers>((dir / "server").string());
         handlers->Mount(server.server());
         server.OnStop([h = handlers.get()] { h->Stop(); });
         server.Start();

@@ -5,7 +5,7 @@
 //
 //   "CoreAssets": {
 //     "timeout": 60000, "temporaryResourcesRetention": 7,
-//     "serverConfig": { "url": "http://127.0.0.1:8790/assets" },
+//     "serverConfig": { "url": "http://127.0.0.1:8765/assets" },
 //     "resources": [ { "identifier": "crate",
 //                      "defaultVariant": { "requiredVersion": 2, "serverRelativePath": "v2/crate.png" },
 //                      "variants": [] } ]

@@ -1,12 +1,15 @@
 // crashcar-devserver: the development server for a running game (see DevServer.h).
 //   crashcar-devserver [--port N] [--host ADDRESS] [--remote-config FILE] [--analytics-log FILE]
-// Listens on 127.0.0.1:8765 by default; Ctrl-C stops it.
+//                      [--assets DIR] [--rate BYTES_PER_SECOND]
+// Listens on 127.0.0.1:8765 by default; Ctrl-C stops it. With --assets it also serves that folder
+// under /assets as the assets server (AssetsHandlers.h), every answer slowed to --rate if given.
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tools/devserver/AssetsHandlers.h"
 #include "tools/devserver/DevServer.h"
 
 namespace {
@@ -18,6 +21,8 @@ void OnSignal(int) {
 
 int main(int argc, char** argv) {
     devserver::Options options;
+    std::string assets;
+    std::size_t rate = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -29,20 +34,31 @@ int main(int argc, char** argv) {
             options.remoteConfigFile = argv[++i];
         } else if (arg == "--analytics-log" && hasValue) {
             options.analyticsLog = argv[++i];
+        } else if (arg == "--assets" && hasValue) {
+            assets = argv[++i];
+        } else if (arg == "--rate" && hasValue) {
+            rate = std::strtoull(argv[++i], nullptr, 10);
         } else {
             std::fprintf(stderr,
                          "usage: crashcar-devserver [--port N] [--host ADDRESS] [--remote-config FILE] "
-                         "[--analytics-log FILE]\n");
+                         "[--analytics-log FILE] [--assets DIR] [--rate BYTES_PER_SECOND]\n");
             return arg == "--help" ? 0 : 2;
         }
     }
     devserver::DevServer server(options);
+    devserver::AssetsHandlers assetsHandlers(assets);
+    if (!assets.empty()) {
+        assetsHandlers.Mount(server.server());
+        assetsHandlers.SetDefaultRate(rate);
+    }
     running = &server;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::printf("crashcar-devserver: http://%s:%d\n", options.host.c_str(), options.port);
     std::fflush(stdout);
-    if (!server.Listen()) {
+    const bool listened = server.Listen();
+    assetsHandlers.Stop();
+    if (!listened) {
         std::fprintf(stderr, "crashcar-devserver: cannot listen on %s:%d\n", options.host.c_str(), options.port);
         return 1;
     }

@@ -27,7 +27,7 @@
 #include "sdk/utility/ThreadUtility.h"
 #include "tests/sdk/TestContent.h"
 #include "tests/sdk/logging/LogCapture.h"
-#include "tests/support/AssetsHandlers.h"
+#include "tools/devserver/AssetsHandlers.h"
 
 namespace assetstest {
 namespace fs = std::filesystem;
@@ -96,8 +96,8 @@ protected:
         fs::create_directories(dataDir);
         fs::create_directories(serverRoot);
         StartRuntime();
-        handlers = std::make_unique<testsupport::AssetsHandlers>(serverRoot.string());
-        server = std::make_unique<testsupport::LocalServer>();
+        handlers = std::make_unique<devserver::AssetsHandlers>(serverRoot.string());
+        server = std::make_unique<devserver::LocalServer>();
         handlers->Mount(server->server());
         server->OnStop([h = handlers.get()] { h->Stop(); });
         ASSERT_TRUE(server->Start());
@@ -160,8 +160,8 @@ protected:
 
     fs::path root, dataDir, serverRoot;
     std::unique_ptr<engine::Runtime> runtime;
-    std::unique_ptr<testsupport::AssetsHandlers> handlers;
-    std::unique_ptr<testsupport::LocalServer> server;
+    std::unique_ptr<devserver::AssetsHandlers> handlers;
+    std::unique_ptr<devserver::LocalServer> server;
     std::shared_ptr<Lumenor::Assets::IAssetsService> service;
 };
 

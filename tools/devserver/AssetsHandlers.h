@@ -1,5 +1,5 @@
 #pragma once
-// The assets server's handlers, for tests, benchmarks and the development server: files of a
+// The development server's assets handlers (tests and benchmarks start them too): files of a
 // folder (versions are its sub-folders, "v1/crate.png", "v2/crate.png") served under a
 // prefix, with misbehaviour asked for in the query string:
 //
@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-namespace testsupport {
+namespace devserver {
 
 class AssetsHandlers {
 public:
@@ -74,4 +74,4 @@ private:
     std::function<void()> onStop_;
 };
 
-}  // namespace testsupport
+}  // namespace devserver

@@ -1,11 +1,11 @@
-#include "tests/support/AssetsHandlers.h"
+#include "tools/devserver/AssetsHandlers.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
-namespace testsupport {
+namespace devserver {
 namespace fs = std::filesystem;
 
 namespace {
@@ -139,4 +139,4 @@ void LocalServer::Stop() {
     }
 }
 
-}  // namespace testsupport
+}  // namespace devserver
