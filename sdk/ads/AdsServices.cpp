@@ -66,10 +66,16 @@ void AdsServices::StartAdRevenue() {
 void AdsServices::LogAdRevenue(const nlohmann::json& impression) {
     auto& s = Bound();
     if (s.logAdRevenue) return s.logAdRevenue(impression);
+    // Impression data comes from the network's plug-in: a field of another type than expected
+    // reads as absent (json::value would throw).
+    auto text = [&](const char* key) {
+        auto it = impression.is_object() ? impression.find(key) : impression.end();
+        return it != impression.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    auto it = impression.is_object() ? impression.find("publisher_revenue") : impression.end();
+    const double revenue = it != impression.end() && it->is_number() ? it->get<double>() : 0.0;
     Outside::Record("attribution", "adRevenue",
-                    {{"network", impression.value("network_name", "")},
-                     {"revenue", impression.value("publisher_revenue", 0.0)},
-                     {"currency", impression.value("currency", "")}});
+                    {{"network", text("network_name")}, {"revenue", revenue}, {"currency", text("currency")}});
 }
 
 void AdsServices::UpdateConversionValue(double lifetimeRevenue) {

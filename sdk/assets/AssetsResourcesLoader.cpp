@@ -107,8 +107,9 @@ void AssetsResourcesLoader::LoadResourceFromFile(const std::shared_ptr<AssetRequ
         return;
     }
     request->SetState(AssetRequestState::Idle);
+    const AssetRequest& unsupported = *request;
     Exceptions::Throw(std::invalid_argument("Unsupported AssetRequest type: " +
-                                            Utility::detail::DottedCppName(typeid(*request).name()) + "."));
+                                            Utility::detail::DottedCppName(typeid(unsupported).name()) + "."));
 }
 
 void AssetsResourcesLoader::LoadTexture(const std::shared_ptr<TextureRequest>& request, std::string_view relativePath,

@@ -16,11 +16,11 @@ struct PlistDeleter {
 std::optional<std::string> TextOf(plist_t node) {
     switch (plist_get_node_type(node)) {
         case PLIST_STRING: {
-            char* value = nullptr;
-            plist_get_string_val(node, &value);
-            std::string text = value ? value : "";
-            std::free(value);
-            return text;
+            // By pointer and length: the copying reader asserts (aborts the program) on a string
+            // that holds a NUL byte, which a damaged file can carry.
+            std::uint64_t length = 0;
+            const char* value = plist_get_string_ptr(node, &length);
+            return value ? std::string(value, static_cast<std::size_t>(length)) : std::string();
         }
         case PLIST_BOOLEAN: {
             std::uint8_t value = 0;
