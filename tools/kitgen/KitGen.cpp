@@ -257,7 +257,7 @@ void Ring(MeshData& m, float radius, float thickness, int segments) {
 enum class Kind { Car, Bus, Truck, Pickup, Van };
 enum class Extra { None, Spoiler, Scoop, TaxiSign, LightBar, RoofRack, Fenders };
 
-struct Spec {
+struct VehicleSpec {
     std::string file;   // content/models/<file>.glb
     std::string title;  // node name of the root
     Kind kind = Kind::Car;
@@ -327,7 +327,7 @@ int Part(Vehicle& v, const std::string& name, const std::string& type, V3 origin
     return int(v.nodes.size()) - 1;
 }
 
-Vehicle Build(const Spec& s) {
+Vehicle Build(const VehicleSpec& s) {
     Vehicle v;
     const float L = s.length, W = s.width, hl = L / 2, hw = W / 2;
     const float front = hl, back = -hl;
@@ -704,7 +704,7 @@ double R3(double d) {
     return std::round(d * 10000.0) / 10000.0;
 }
 
-void AddMaterials(Writer& w, const Spec& s) {
+void AddMaterials(Writer& w, const VehicleSpec& s) {
     // The paint mask: left half primary (black), right half secondary (white).
     std::vector<unsigned char> mask = {0, 0, 0, 255, 255, 255, 255, 255};
     int maskTex = w.Png(mask, 2, 1, "paint_mask", true);
@@ -787,7 +787,7 @@ int WriteMesh(Writer& w, const MeshData& d, const std::string& name) {
     return int(w.m.meshes.size()) - 1;
 }
 
-bool WriteVehicle(const Spec& s, const std::filesystem::path& dir, nlohmann::json& summary) {
+bool WriteVehicle(const VehicleSpec& s, const std::filesystem::path& dir, nlohmann::json& summary) {
     Vehicle v = Build(s);
     Writer w;
     AddMaterials(w, s);
@@ -853,12 +853,12 @@ bool WriteVehicle(const Spec& s, const std::filesystem::path& dir, nlohmann::jso
     return vertices <= 5000;
 }
 
-std::vector<Spec> Kit() {
-    std::vector<Spec> k;
-    auto add = [&](Spec s) { k.push_back(std::move(s)); };
+std::vector<VehicleSpec> Kit() {
+    std::vector<VehicleSpec> k;
+    auto add = [&](VehicleSpec s) { k.push_back(std::move(s)); };
     RGBA white{0.96f, 0.96f, 0.96f}, black{0.12f, 0.12f, 0.14f};
     {  // BASE: the starter, a friendly compact
-        Spec s;
+        VehicleSpec s;
         s.file = "base";
         s.title = "BASE";
         s.length = 3.9f;
@@ -874,7 +874,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {  // ESTATE: long roof to the tail
-        Spec s;
+        VehicleSpec s;
         s.file = "estate";
         s.title = "ESTATE";
         s.length = 4.6f;
@@ -892,7 +892,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {  // SPORT: low, wide, cabin set back, spoiler
-        Spec s;
+        VehicleSpec s;
         s.file = "sport";
         s.title = "SPORT";
         s.length = 4.3f;
@@ -915,7 +915,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {  // BUS: a long tall box with a row of windows
-        Spec s;
+        VehicleSpec s;
         s.file = "bus";
         s.title = "BUS";
         s.kind = Kind::Bus;
@@ -939,7 +939,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {  // SEDAN: three boxes
-        Spec s;
+        VehicleSpec s;
         s.file = "sedan";
         s.title = "SEDAN";
         s.length = 4.6f;
@@ -955,7 +955,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {  // SUV: tall, boxy, big wheels
-        Spec s;
+        VehicleSpec s;
         s.file = "suv";
         s.title = "SUV";
         s.length = 4.7f;
@@ -977,7 +977,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {  // TRUCK: cab in front, a big cargo box behind
-        Spec s;
+        VehicleSpec s;
         s.file = "truck";
         s.title = "TRUCK";
         s.kind = Kind::Truck;
@@ -1001,7 +1001,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {  // VAN: tall box, short nose
-        Spec s;
+        VehicleSpec s;
         s.file = "van";
         s.title = "VAN";
         s.kind = Kind::Van;
@@ -1022,7 +1022,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {  // MUSCLE: long hood with a scoop, short cabin
-        Spec s;
+        VehicleSpec s;
         s.file = "muscle";
         s.title = "MUSCLE";
         s.length = 4.9f;
@@ -1045,7 +1045,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {  // CLASSIC: tall round cabin, big fenders
-        Spec s;
+        VehicleSpec s;
         s.file = "classic";
         s.title = "CLASSIC";
         s.length = 4.1f;
@@ -1069,7 +1069,7 @@ std::vector<Spec> Kit() {
     }
     // --- traffic ---
     {
-        Spec s;
+        VehicleSpec s;
         s.file = "taxi";
         s.title = "TAXI";
         s.length = 4.5f;
@@ -1086,7 +1086,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {
-        Spec s;
+        VehicleSpec s;
         s.file = "police";
         s.title = "POLICE";
         s.length = 4.6f;
@@ -1103,7 +1103,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {
-        Spec s;
+        VehicleSpec s;
         s.file = "pickup";
         s.title = "PICKUP";
         s.kind = Kind::Pickup;
@@ -1126,7 +1126,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {
-        Spec s;
+        VehicleSpec s;
         s.file = "hatchback";
         s.title = "HATCHBACK";
         s.length = 4.0f;
@@ -1143,7 +1143,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {
-        Spec s;
+        VehicleSpec s;
         s.file = "delivery";
         s.title = "DELIVERY";
         s.kind = Kind::Truck;
@@ -1166,7 +1166,7 @@ std::vector<Spec> Kit() {
         add(s);
     }
     {
-        Spec s;
+        VehicleSpec s;
         s.file = "citycar";
         s.title = "CITYCAR";
         s.length = 3.0f;
@@ -1253,7 +1253,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(content / "textures" / "kit");
     nlohmann::json summary = nlohmann::json::array();
     bool ok = true;
-    for (const Spec& s : Kit()) ok = WriteVehicle(s, models, summary) && ok;
+    for (const VehicleSpec& s : Kit()) ok = WriteVehicle(s, models, summary) && ok;
     std::ofstream(models / "kit.json") << summary.dump(2) << "\n";
     BrokenGlass(content / "textures" / "kit" / "broken_glass.png", 11);
     if (!ok) {

@@ -33,19 +33,19 @@ using CarDataTest = VehicleTest;
 TEST_F(CarDataTest, PartTypesDentBreakAndRepaintAsTheTableSays) {
     TestCar car = MakeCar("Car", {0, 1, 0});
     car.data->SetColor({Color(1, 0, 0, 1), Color(0, 0, 1, 1)});
-    for (const PartSpec& spec : CarParts()) {
-        SCOPED_TRACE(spec.name);
-        const TypeRule& rule = RuleOf(spec.type);
-        EXPECT_EQ(CarData::IsDeformable(spec.type), rule.dents);
-        EXPECT_EQ(CarData::CanBreakOff(spec.type), rule.breaksOff);
-        EXPECT_EQ(CarData::IsRepainted(spec.type), rule.repainted);
+    for (const PartSpec& partSpec : CarParts()) {
+        SCOPED_TRACE(partSpec.name);
+        const TypeRule& rule = RuleOf(partSpec.type);
+        EXPECT_EQ(CarData::IsDeformable(partSpec.type), rule.dents);
+        EXPECT_EQ(CarData::CanBreakOff(partSpec.type), rule.breaksOff);
+        EXPECT_EQ(CarData::IsRepainted(partSpec.type), rule.repainted);
 
-        GameObject* part = car.Part(spec.name);
+        GameObject* part = car.Part(partSpec.name);
         DeformedMesh* dent = part->GetComponent<DeformedMesh>();
         EXPECT_EQ(dent != nullptr, rule.dents);
         if (dent) {
             EXPECT_EQ(dent->carData.get(), car.data);
-            EXPECT_EQ(dent->carPart(), car.Entry(spec.name));
+            EXPECT_EQ(dent->carPart(), car.Entry(partSpec.name));
         }
         MaterialPropertyBlock block;
         part->GetComponent<MeshRenderer>()->GetPropertyBlock(block);
@@ -62,11 +62,11 @@ TEST_F(CarDataTest, PartTypesDentBreakAndRepaintAsTheTableSays) {
 TEST_F(CarDataTest, UnforcedBreakFollowsTheTypeAndForcedOnlyAddsTheRoof) {
     for (bool forced : {false, true}) {
         TestCar car = MakeCar(forced ? "Forced" : "Unforced", {forced ? 10.f : 0.f, 1, 0});
-        for (const PartSpec& spec : CarParts()) {
-            SCOPED_TRACE(std::string(spec.name) + (forced ? " forced" : ""));
-            CarData::ObjectPart* entry = car.Entry(spec.name);
+        for (const PartSpec& partSpec : CarParts()) {
+            SCOPED_TRACE(std::string(partSpec.name) + (forced ? " forced" : ""));
+            CarData::ObjectPart* entry = car.Entry(partSpec.name);
             entry->Break(forced);
-            const bool off = RuleOf(spec.type).breaksOff && (forced || spec.type != PartType::ROOF);
+            const bool off = RuleOf(partSpec.type).breaksOff && (forced || partSpec.type != PartType::ROOF);
             EXPECT_EQ(entry->isDestroyed, off);
             GameObject* obj = entry->obj.get();
             EXPECT_EQ(obj->transform()->parent() == nullptr, off);
@@ -164,12 +164,12 @@ TEST_F(CarDataTest, WakingUpDropsWheelsFromPartsAndSwitchesEffectsOff) {
 TEST_F(CarDataTest, ExplodeBreaksAllButBodyDashAndTheWheels) {
     TestCar car = MakeCar("Car", {0, 1, 0});
     car.data->Explode();
-    for (const PartSpec& spec : CarParts()) {
-        SCOPED_TRACE(spec.name);
+    for (const PartSpec& partSpec : CarParts()) {
+        SCOPED_TRACE(partSpec.name);
         // Unforced, in list order: the roof comes before the doors, so no door is off yet.
         const bool stays =
-            spec.type == PartType::BODY || spec.type == PartType::DASH || spec.type == PartType::ROOF;
-        EXPECT_EQ(car.go->transform()->Find(spec.name) != nullptr, stays);
+            partSpec.type == PartType::BODY || partSpec.type == PartType::DASH || partSpec.type == PartType::ROOF;
+        EXPECT_EQ(car.go->transform()->Find(partSpec.name) != nullptr, stays);
     }
     for (auto* w : {&car.data->wheelFrontLeft, &car.data->wheelFrontRight, &car.data->wheelBackLeft,
                     &car.data->wheelBackRight})

@@ -126,18 +126,18 @@ protected:
         car.data->carBody = car.body;
         car.data->carSize = {2.f, 4.4f};
         car.data->brokenGlassMaterial = glass;
-        for (const PartSpec& spec : CarParts()) {
-            GameObject* p = GameObject::Create(spec.name, car.go->transform());
+        for (const PartSpec& partSpec : CarParts()) {
+            GameObject* p = GameObject::Create(partSpec.name, car.go->transform());
             p->SetLayer(8);
-            p->transform()->SetLocalPosition(spec.position);
-            p->AddComponent<BoxCollider>()->size = spec.size;
-            p->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreateBox(spec.size, 2));
+            p->transform()->SetLocalPosition(partSpec.position);
+            p->AddComponent<BoxCollider>()->size = partSpec.size;
+            p->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreateBox(partSpec.size, 2));
             auto* r = p->AddComponent<MeshRenderer>();
             r->SetSharedMaterial(paint);
             CarData::ObjectPart entry;
             entry.obj = p;
             entry.renderer = r;
-            entry.partType = spec.type;
+            entry.partType = partSpec.type;
             entry.car = car.data;
             car.data->parts.push_back(entry);
         }
