@@ -8,6 +8,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Debug.h"
+#include "engine/core/JsonNesting.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Runtime.h"
@@ -35,34 +36,8 @@ struct Refusal {
     std::string message;
 };
 
-// The deepest nesting of arrays and objects in `text`, up to `limit` + 1. A pass of its own:
-// the parser's per-value callback would do the same, but makes the parser search every array
-// built so far after each value it adds, which is quadratic in the number of objects.
-int Nesting(std::string_view text, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > limit) break;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 json Parse(const std::string& text, const std::string& file) {
-    if (Nesting(text, kMaxJsonDepth) > kMaxJsonDepth)
+    if (JsonNesting(text, kMaxJsonDepth) > kMaxJsonDepth)
         throw Refusal{file + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
     json j;
     try {

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonNesting.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Content.h"
@@ -700,30 +701,6 @@ std::shared_ptr<Material> ShareMaterial(std::shared_ptr<Material> m) {
     return slot;
 }
 
-// The deepest nesting of arrays and objects in JSON text (strings skipped), so a hostile file
-// is refused before any parser recurses through it.
-int JsonDepth(const std::uint8_t* p, std::size_t n) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char c = char(p[i]);
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
 constexpr int kMaxJsonDepth = 128;
 
 std::string FirstLine(std::string s) {
@@ -764,7 +741,8 @@ std::shared_ptr<Model> Model::Read(const std::uint8_t* data, std::size_t size, s
         json = data + 20;
         jsonSize = std::min<std::size_t>(chunk, size - 20);
     }
-    if (JsonDepth(json, jsonSize) > kMaxJsonDepth) {
+    const std::string_view jsonText(reinterpret_cast<const char*>(json), jsonSize);
+    if (JsonNesting(jsonText, kMaxJsonDepth) > kMaxJsonDepth) {
         error = file + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return nullptr;
     }
