@@ -10,6 +10,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/net/HttpClient.h"
 #include "engine/storage/SettingsSystem.h"
 
@@ -23,6 +24,8 @@ struct DeliveryQueue::State {
         bool inFlight = false;
         int failures = 0;
         double nextAttempt = 0;
+        std::size_t stored = 0;   // items of the channel in the file, kept beside it for the cap
+        std::size_t dropped = 0;
     };
     std::map<std::string, Channel, std::less<>> channels;
     std::mt19937_64 random{std::random_device{}()};
@@ -65,17 +68,55 @@ struct DeliveryQueue::State {
         sqlite3_finalize(stmt);
         return items;
     }
-    void Delete(const std::vector<DeliveryItem>& items) {
+    std::size_t CountOf(std::string_view channel) const {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "DELETE FROM items WHERE row = ?", -1, &stmt, nullptr) != SQLITE_OK) return;
+        std::size_t n = 0;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM items WHERE channel = ?", -1, &stmt, nullptr) != SQLITE_OK)
+            return 0;
+        sqlite3_bind_text(stmt, 1, channel.data(), static_cast<int>(channel.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW) n = static_cast<std::size_t>(sqlite3_column_int64(stmt, 0));
+        sqlite3_finalize(stmt);
+        return n;
+    }
+    // Deletes the oldest items of a channel above its cap. An item being sent may go too: its
+    // answer then deletes nothing, and a server that remembers identities sees it at most once.
+    void EnforceCap(const std::string& name, Channel& channel) {
+        const std::size_t cap = channel.definition.maxItems;
+        if (channel.stored <= cap) return;
+        const std::size_t excess = channel.stored - cap;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "DELETE FROM items WHERE row IN (SELECT row FROM items WHERE channel = ? ORDER BY row "
+                               "LIMIT ?)",
+                               -1, &stmt, nullptr) != SQLITE_OK)
+            return;
+        sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(stmt, 2, static_cast<sqlite3_int64>(std::min<std::size_t>(excess, INT32_MAX)));
+        const bool deleted = sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_finalize(stmt);
+        if (!deleted) return;
+        channel.stored = cap;
+        if (channel.dropped == 0) {
+            Debug::LogWarning("delivery queue: channel '" + name + "' is full (" + std::to_string(cap) +
+                              " items); its oldest reports are dropped unsent");
+            Trace::Write("delivery", {{"event", "dropped"}, {"channel", name}, {"maxItems", cap}});
+        }
+        channel.dropped += excess;
+    }
+    // Returns how many of the items were still stored.
+    std::size_t Delete(const std::vector<DeliveryItem>& items) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "DELETE FROM items WHERE row = ?", -1, &stmt, nullptr) != SQLITE_OK) return 0;
+        std::size_t deleted = 0;
         Exec("BEGIN");
         for (const auto& item : items) {
             sqlite3_bind_int64(stmt, 1, item.row);
-            sqlite3_step(stmt);
+            if (sqlite3_step(stmt) == SQLITE_DONE) deleted += static_cast<std::size_t>(sqlite3_changes(db));
             sqlite3_reset(stmt);
         }
         Exec("COMMIT");
         sqlite3_finalize(stmt);
+        return deleted;
     }
 };
 
@@ -129,11 +170,15 @@ void DeliveryQueue::DefineChannel(DeliveryChannel channel) {
     auto& entry = state_->channels[channel.name];
     entry.definition = std::move(channel);
     if (entry.definition.maxBatch == 0) entry.definition.maxBatch = 1;
+    if (entry.definition.maxItems == 0) entry.definition.maxItems = 1;
+    entry.stored = state_->CountOf(entry.definition.name);
+    state_->EnforceCap(entry.definition.name, entry);
 }
 
 std::string DeliveryQueue::Enqueue(std::string_view channel, std::string_view url, std::string_view body) {
     auto& s = *state_;
-    if (!s.db || s.channels.find(channel) == s.channels.end()) {
+    const auto entry = s.channels.find(channel);
+    if (!s.db || entry == s.channels.end()) {
         Debug::LogError("delivery queue: no channel '" + std::string(channel) + "'");
         return {};
     }
@@ -154,6 +199,8 @@ std::string DeliveryQueue::Enqueue(std::string_view channel, std::string_view ur
         Debug::LogError(std::string("delivery queue: cannot store a report: ") + sqlite3_errmsg(s.db));
         return {};
     }
+    ++entry->second.stored;
+    s.EnforceCap(entry->first, entry->second);
     return identity;
 }
 
@@ -167,6 +214,7 @@ void DeliveryQueue::Purge(std::string_view channel) {
     sqlite3_bind_text(stmt, 1, channel.data(), static_cast<int>(channel.size()), SQLITE_TRANSIENT);
     sqlite3_step(stmt);
     sqlite3_finalize(stmt);
+    if (auto it = state_->channels.find(channel); it != state_->channels.end()) it->second.stored = 0;
 }
 
 void DeliveryQueue::Pump() {
@@ -203,7 +251,8 @@ void DeliveryQueue::Pump() {
             auto& c = it->second;
             c.inFlight = false;
             if (r.ok() && r.Is2xx()) {
-                state->Delete(items);
+                const std::size_t deleted = state->Delete(items);
+                c.stored -= std::min(c.stored, deleted);
                 c.failures = 0;
                 c.nextAttempt = 0;
                 return;
@@ -218,17 +267,11 @@ void DeliveryQueue::Pump() {
     }
 }
 
-std::size_t DeliveryQueue::Count(std::string_view channel) const {
-    sqlite3_stmt* stmt = nullptr;
-    std::size_t n = 0;
-    if (sqlite3_prepare_v2(state_->db, "SELECT COUNT(*) FROM items WHERE channel = ?", -1, &stmt, nullptr) !=
-        SQLITE_OK) {
-        return 0;
-    }
-    sqlite3_bind_text(stmt, 1, channel.data(), static_cast<int>(channel.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(stmt) == SQLITE_ROW) n = static_cast<std::size_t>(sqlite3_column_int64(stmt, 0));
-    sqlite3_finalize(stmt);
-    return n;
+std::size_t DeliveryQueue::Count(std::string_view channel) const { return state_->CountOf(channel); }
+
+std::size_t DeliveryQueue::Dropped(std::string_view channel) const {
+    auto it = state_->channels.find(channel);
+    return it == state_->channels.end() ? 0 : it->second.dropped;
 }
 
 std::size_t DeliveryQueue::InFlight() const {

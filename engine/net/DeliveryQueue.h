@@ -10,6 +10,11 @@
 // item's identity in the "Idempotency-Key" header. A channel can be held (its items wait, e.g.
 // until the user's consent allows sending) or purged (its items are deleted unsent).
 //
+// A channel keeps at most `maxItems` items: a server that stays away (or a channel held for
+// good) must not let the file grow without bound. Enqueueing beyond the cap deletes the oldest
+// items of that channel; they are counted (Dropped), and the first drop of a channel in a run
+// is logged and traced once ({"type":"delivery","event":"dropped"}).
+//
 // Everything runs on the game thread: Pump() (once per frame) starts due sends through the
 // HTTP client and handles their answers. Failed sends back off per channel (1 s doubling to
 // 5 min, on the runtime's real-time clock).
@@ -42,6 +47,8 @@ struct DeliveryChannel {
     std::function<std::string(const std::vector<DeliveryItem>&)> encodeBatch;
     std::string contentType = "application/json";
     bool held = false;
+    // The most items the channel keeps (0 counts as 1); the oldest go first.
+    std::size_t maxItems = 10000;
 };
 
 class DeliveryQueue {
@@ -66,6 +73,8 @@ public:
     void Pump();
 
     std::size_t Count(std::string_view channel) const;
+    // Items of the channel deleted unsent by its cap in this run.
+    std::size_t Dropped(std::string_view channel) const;
     std::size_t InFlight() const;
     std::vector<DeliveryItem> Items(std::string_view channel) const;
 

@@ -8,8 +8,11 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 
+#include "engine/core/Debug.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Trace.h"
 #include "engine/net/HttpClient.h"
 #include "tests/engine/net/DeliveryTestChannel.h"
 #include "tests/engine/net/ChildProcess.h"
@@ -159,6 +162,66 @@ TEST_F(DeliveryQueueTest, ItemsSurviveReopeningAndAnUnusableFileFallsBackToMemor
     broken.DefineChannel(delivery_test::BatchChannel());
     EXPECT_FALSE(broken.Enqueue("events", server.http.Url("/batch"), delivery_test::Event(3)).empty());
     EXPECT_EQ(broken.Count("events"), 1u);
+}
+
+// A server that never answers 2xx must not let a channel grow without bound: beyond its cap
+// the oldest items go, counted, with one warning and one trace line however many follow; the
+// cap holds across a restart with a smaller cap, and what is left is sent as usual.
+TEST_F(DeliveryQueueTest, AFullChannelDropsItsOldestItemsCountedAndReportedOnce) {
+    engine::Trace::StartCapture();
+    int warnings = 0;
+    auto counting = engine::Debug::logMessageReceived().Add([&](engine::LogType type, const std::string& text) {
+        warnings += type == engine::LogType::Warning && text.find("is full") != std::string::npos;
+    });
+    auto bodies = [](const std::vector<engine::net::DeliveryItem>& items) {
+        std::vector<std::string> out;
+        for (const auto& item : items) out.push_back(item.body);
+        return out;
+    };
+    {
+        DeliveryQueue queue(QueueFile());
+        auto channel = delivery_test::BatchChannel(3);
+        channel.maxItems = 5;
+        queue.DefineChannel(channel);
+        queue.DefineChannel({.name = "other", .held = true});  // another channel keeps its own
+        queue.Enqueue("other", server.http.Url("/one"), "{}");
+        server.failNext = 1000;
+        for (int i = 0; i < 12; ++i) {
+            queue.Enqueue("events", server.http.Url("/batch"), delivery_test::Event(i));
+            queue.Pump();
+            HttpClient::WaitIdle(20);
+            runtime->Frame(0.5);
+        }
+        EXPECT_EQ(queue.Count("events"), 5u);
+        EXPECT_EQ(queue.Dropped("events"), 7u);
+        EXPECT_EQ(queue.Count("other"), 1u);
+        EXPECT_EQ(queue.Dropped("other"), 0u);
+        EXPECT_EQ(bodies(queue.Items("events")),
+                  (std::vector<std::string>{delivery_test::Event(7), delivery_test::Event(8), delivery_test::Event(9),
+                                            delivery_test::Event(10), delivery_test::Event(11)}));
+    }
+    {
+        DeliveryQueue queue(QueueFile());
+        auto channel = delivery_test::BatchChannel(3);
+        channel.maxItems = 2;
+        queue.DefineChannel(channel);  // a smaller cap trims what the file kept
+        EXPECT_EQ(queue.Dropped("events"), 3u);
+        EXPECT_EQ(bodies(queue.Items("events")),
+                  (std::vector<std::string>{delivery_test::Event(10), delivery_test::Event(11)}));
+        server.failNext = 0;
+        Drain(queue, "events", 400, 0.5);
+        EXPECT_EQ(queue.Count("events"), 0u);
+    }
+    std::set<int> accepted;
+    for (auto& [id, n] : server.accepted) accepted.insert(n);
+    EXPECT_EQ(accepted, (std::set<int>{10, 11}));
+    int dropLines = 0;
+    for (const auto& line : engine::Trace::captured())
+        if (line["type"] == "delivery" && line["event"] == "dropped") ++dropLines;
+    EXPECT_EQ(dropLines, 2);  // once per channel and queue, not once per dropped item
+    EXPECT_EQ(warnings, 2);
+    engine::Debug::logMessageReceived().Remove(counting);
+    engine::Trace::StopCapture();
 }
 
 using net_test::StartChild;
