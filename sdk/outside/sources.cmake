@@ -4,6 +4,10 @@ list(APPEND sdk_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FacebookSdk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NativeAnalytics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NativeRemoteConfig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testads/CallbackPayload.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testads/HuaweiAdsPlugin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testads/IronSourceEvents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testads/IronSourcePlugin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testads/TestAdsManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testads/TestAdsNetwork.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testads/TestAdsOverlay.cpp

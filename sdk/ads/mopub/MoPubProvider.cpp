@@ -235,10 +235,9 @@ void MoPubProvider::ShowVideo(const std::string& placement) {
     isVideoShowed = true;
     GetVideoRequestEvent.Invoke();
     wasRewarded = false;
-    currentVideo_ = std::make_shared<VideoShow>();
-    currentVideo_->serial = ++videoSerial_;
+    const int show = videos_.Begin();
     AddToStored(kShowedVideo, 1);
-    TraceAd("show", {{"format", "rewarded"}, {"unit", rewardedId}, {"placement", placement}, {"show", videoSerial_}});
+    TraceAd("show", {{"format", "rewarded"}, {"unit", rewardedId}, {"placement", placement}, {"show", show}});
     Sdk::ShowRewardedVideo(rewardedId);
 }
 
@@ -248,31 +247,28 @@ void MoPubProvider::RewardedVideoAdOpenedEvent(std::string adUnitId) {
 }
 
 void MoPubProvider::RewardedVideoAdRewardedEvent(std::string adUnitId, std::string label, float amount) {
-    // A reward belongs to the latest show that has not been judged yet; with none open it
-    // belongs to nothing.
-    const bool counts = currentVideo_ && !currentVideo_->judged;
+    const bool counts = videos_.Reward();
     TraceAd("reward", {{"unit", adUnitId}, {"label", label}, {"amount", amount}, {"counted", counts},
-                       {"show", currentVideo_ ? currentVideo_->serial : 0}});
-    if (!counts) return;
-    currentVideo_->rewarded = true;
-    wasRewarded = true;
+                       {"show", videos_.current() ? videos_.current()->serial : 0}});
+    if (counts) wasRewarded = true;
 }
 
 void MoPubProvider::RewardedVideoAdClosedEvent(std::string adUnitId) {
     TraceAd("closed", {{"format", "rewarded"}, {"unit", adUnitId}, {"placement", lastRewardedPlacement}});
-    if (!currentVideo_ || currentVideo_->ended) return;  // a close without a show, or a second one
-    currentVideo_->ended = true;
+    auto show = videos_.Close();
+    if (!show) return;  // a close without a show, or a second one
     isVideoShowed = false;
-    StartCoroutine(JudgeVideoEnd(currentVideo_));
+    StartCoroutine(JudgeVideoEnd(show));
 }
 
-engine::Routine MoPubProvider::JudgeVideoEnd(std::shared_ptr<VideoShow> show) {
+engine::Routine MoPubProvider::JudgeVideoEnd(std::shared_ptr<VideoRewardJudge::Show> show) {
     co_await engine::WaitForEndOfFrame();
     LoadRewarded();
     co_await engine::WaitForSecondsRealtime(1);
-    show->judged = true;
-    TraceAd("judged", {{"show", show->serial}, {"rewarded", show->rewarded}});
-    if (show->rewarded) {
+    const auto rewarded = VideoRewardJudge::Judge(*show);
+    if (!rewarded) co_return;
+    TraceAd("judged", {{"show", show->serial}, {"rewarded", *rewarded}});
+    if (*rewarded) {
         VideoSuccessEvent.Invoke();
     } else {
         AddToStored(kCanceledVideo, 1);
@@ -283,9 +279,7 @@ engine::Routine MoPubProvider::JudgeVideoEnd(std::shared_ptr<VideoShow> show) {
 void MoPubProvider::OnRewardedFailEvent(std::string adUnitId, std::string error) {
     TraceAd("show_failed", {{"format", "rewarded"}, {"unit", adUnitId}, {"error", error}});
     // A failure after the close (or a second one) does not undo the outcome already on its way.
-    if (!currentVideo_ || currentVideo_->ended) return;
-    currentVideo_->ended = true;
-    currentVideo_->judged = true;
+    if (!videos_.Fail()) return;
     isVideoShowed = false;
     AddToStored(kShowedVideo, -1);
     StartCoroutine(RaiseVideoFailAtEndOfFrame(lastRewardedPlacement));

@@ -6,9 +6,7 @@
 //
 // The reward decision: a video's close is judged one frame plus 1 s of real time later, so a
 // reward the SDK reports up to about a second after the close still counts. Each show is
-// judged once, on its own record: a second close or a play failure after the close, a reward
-// reported twice or a reward arriving after the judgement change nothing, and a new show that
-// starts while the last one is still being judged does not take or lose that one's reward.
+// judged once, on its own record (VideoRewardJudge).
 
 #include <memory>
 #include <string>
@@ -17,6 +15,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "sdk/ads/IAdsProvider.h"
+#include "sdk/ads/VideoRewardJudge.h"
 
 namespace Quarrow::HyperCasual {
 
@@ -77,29 +76,20 @@ public:
     void BannerAdClickedEvent(std::string adUnitId);
 
 private:
-    // One shown video and what has been reported about it.
-    struct VideoShow {
-        int serial = 0;
-        bool rewarded = false;
-        bool ended = false;   // closed or failed to play: its outcome is decided
-        bool judged = false;  // its outcome has been raised
-    };
-
     void LoadInterstitial();
     void LoadRewarded();
     void LoadBanner();
     void HideBannerNow();
     engine::Routine LoadAdAfterFail(bool isRewarded);
     engine::Routine LoadInterstitialAtEndOfFrame();
-    engine::Routine JudgeVideoEnd(std::shared_ptr<VideoShow> show);
+    engine::Routine JudgeVideoEnd(std::shared_ptr<VideoRewardJudge::Show> show);
     engine::Routine RaiseVideoFailAtEndOfFrame(std::string placement);
     engine::Routine RaiseBannerHideAtEndOfFrame();
     engine::Routine LoadBannerAtEndOfFrame();
     bool SdkReady() const;
     void Subscribe(bool on);
 
-    std::shared_ptr<VideoShow> currentVideo_;
-    int videoSerial_ = 0;
+    VideoRewardJudge videos_;
     bool subscribed_ = false;
 };
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Debug.h"
+#include "sdk/outside/testads/CallbackPayload.h"
 #include "sdk/outside/testads/TestAdsNetwork.h"
 
 namespace Quarrow::TestAds {
@@ -29,24 +29,9 @@ ENGINE_COMPONENT(TestAdsManager, engine::Behaviour) {
 }
 
 namespace {
-// The payload as an object; a payload that is not one (a fault of whoever sent it) is logged
-// and read as an empty object, so the callback still arrives with empty fields.
-nlohmann::json Parse(const std::string& payload) {
-    auto json = nlohmann::json::parse(payload, nullptr, false);
-    if (!json.is_object()) {
-        engine::Debug::LogWarning("TestAdsManager: callback payload is not a JSON object: " + payload);
-        return nlohmann::json::object();
-    }
-    return json;
-}
-std::string Text(const nlohmann::json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-float Number(const nlohmann::json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<float>() : 0.f;
-}
+nlohmann::json Parse(const std::string& payload) { return ParsePayload(TestAdsManager::kObjectName, payload); }
+constexpr auto Text = PayloadText;
+constexpr auto Number = PayloadNumber;
 void Unit(const engine::Event<std::string>& e, const std::string& payload) {
     e.Invoke(Text(Parse(payload), "adUnitId"));
 }
@@ -55,6 +40,36 @@ void UnitError(const engine::Event<std::string, std::string>& e, const std::stri
     e.Invoke(Text(j, "adUnitId"), Text(j, "error"));
 }
 }  // namespace
+
+PluginDialect TestAdsManager::Dialect() {
+    return {"MoPub", kObjectName, [](Callback callback, nlohmann::json&) -> std::string {
+                switch (callback) {
+                    case Callback::SdkInitialized: return "EmitSdkInitializedEvent";
+                    case Callback::Impression: return "EmitImpressionTrackedEvent";
+                    case Callback::InterstitialLoaded: return "EmitInterstitialLoadedEvent";
+                    // The mediation SDK reports failed loads and failed shows alike.
+                    case Callback::InterstitialLoadFailed:
+                    case Callback::InterstitialShowFailed: return "EmitInterstitialFailedEvent";
+                    case Callback::InterstitialShown: return "EmitInterstitialShownEvent";
+                    case Callback::InterstitialClicked: return "EmitInterstitialClickedEvent";
+                    case Callback::InterstitialDismissed: return "EmitInterstitialDismissedEvent";
+                    case Callback::RewardedLoaded: return "EmitRewardedVideoLoadedEvent";
+                    case Callback::RewardedLoadFailed: return "EmitRewardedVideoFailedEvent";
+                    case Callback::RewardedShown: return "EmitRewardedVideoShownEvent";
+                    case Callback::RewardedShowFailed: return "EmitRewardedVideoFailedToPlayEvent";
+                    case Callback::RewardedReward: return "EmitRewardedVideoReceivedRewardEvent";
+                    case Callback::RewardedClosed: return "EmitRewardedVideoClosedEvent";
+                    case Callback::BannerLoaded: return "EmitAdLoadedEvent";
+                    case Callback::BannerLoadFailed: return "EmitAdFailedEvent";
+                    case Callback::BannerClicked: return "EmitAdClickedEvent";
+                    case Callback::InterstitialShowSucceeded:
+                    case Callback::RewardedStarted:
+                    case Callback::RewardedFinished:
+                    case Callback::RewardedForfeited: return {};
+                }
+                return {};
+            }};
+}
 
 void TestAdsManager::Update() {
     TestAdsNetwork::Tick();

@@ -12,12 +12,16 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassState.h"
 #include "engine/core/Event.h"
+#include "sdk/outside/testads/TestAdsNetwork.h"
 
 namespace Quarrow::TestAds {
 
 class TestAdsManager : public engine::Behaviour {
 public:
     static constexpr const char* kObjectName = "TestAdsManager";
+
+    // The network's callbacks as this plug-in's messages (the network's default dialect).
+    static PluginDialect Dialect();
 
     // (ad unit id)
     static inline engine::Event<std::string> OnSdkInitializedEvent;

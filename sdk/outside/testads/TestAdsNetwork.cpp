@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 
 #include "engine/core/ClassState.h"
 #include "engine/core/Debug.h"
@@ -27,7 +28,7 @@ namespace {
 struct Pending {
     double due = 0;
     std::uint64_t order = 0;
-    std::string method;
+    std::string method;  // empty: only the effect
     std::string payload;
     std::function<void()> effect;  // changes the network's state as the answer goes out
 };
@@ -46,6 +47,7 @@ struct Banner {
 struct Showing {
     AdFormat format = AdFormat::Interstitial;
     std::string unit;
+    std::string placement;
     double started = 0;
     bool countdownDone = false;
 };
@@ -64,6 +66,8 @@ struct State {
     int requests = 0;
     bool ticking = false;
     bool settingsRead = false;
+    std::optional<PluginDialect> dialect;  // none: the mediation SDK's
+    std::set<std::string> selfLoading;
 };
 
 State& S() {
@@ -107,10 +111,27 @@ void EnsureManager() {
     engine::SceneManager::DontDestroyOnLoad(go);
 }
 
-void Schedule(std::string method, nlohmann::json payload, double delay, std::function<void()> effect = {}) {
+void ScheduleMessage(std::string method, const nlohmann::json& payload, double delay, std::function<void()> effect) {
     EnsureManager();
     auto& s = S();
-    s.pending.push_back({Now() + std::max(0.0, delay), ++s.order, std::move(method), payload.dump(), std::move(effect)});
+    std::string text = method.empty() ? std::string() : payload.dump();
+    s.pending.push_back({Now() + std::max(0.0, delay), ++s.order, std::move(method), std::move(text), std::move(effect)});
+}
+
+// A callback in the words of the current plug-in; its effect happens even when the plug-in is
+// not told.
+void Schedule(Callback callback, nlohmann::json payload, double delay, std::function<void()> effect = {}) {
+    std::string method = TestAdsNetwork::dialect().message(callback, payload);
+    if (method.empty() && !effect) return;
+    ScheduleMessage(std::move(method), payload, delay, std::move(effect));
+}
+
+void RequestFullscreen(AdFormat format, const std::string& unit);
+
+// An SDK that loads by itself asks again after `delay`.
+void ReloadLater(const std::string& unit, double delay) {
+    if (!S().selfLoading.count(unit)) return;
+    ScheduleMessage({}, nullptr, delay, [unit] { RequestFullscreen(AdFormat::Rewarded, unit); });
 }
 
 nlohmann::json UnitPayload(const std::string& unit) {
@@ -141,7 +162,7 @@ void SendImpression(AdFormat format, const std::string& unit) {
                            {"publisher_revenue", s.settings.revenue},
                            {"network_name", s.settings.network},
                            {"precision", "exact"}};
-    Schedule("EmitImpressionTrackedEvent", {{"adUnitId", unit}, {"impressionData", data}}, 0);
+    Schedule(Callback::Impression, {{"adUnitId", unit}, {"impressionData", data}}, 0);
 }
 
 // The outcome of one load: loaded, or the failure text.
@@ -158,8 +179,8 @@ void RequestFullscreen(AdFormat format, const std::string& unit) {
     UnitState& u = s.units[unit];
     if (u.loading) return;
     const bool rewarded = format == AdFormat::Rewarded;
-    const char* loaded = rewarded ? "EmitRewardedVideoLoadedEvent" : "EmitInterstitialLoadedEvent";
-    const char* failed = rewarded ? "EmitRewardedVideoFailedEvent" : "EmitInterstitialFailedEvent";
+    const Callback loaded = rewarded ? Callback::RewardedLoaded : Callback::InterstitialLoaded;
+    const Callback failed = rewarded ? Callback::RewardedLoadFailed : Callback::InterstitialLoadFailed;
     if (u.loaded) {  // already filled: answer again, as the SDK does
         Schedule(loaded, UnitPayload(unit), s.settings.loadLatency);
         return;
@@ -168,6 +189,7 @@ void RequestFullscreen(AdFormat format, const std::string& unit) {
     if (auto failure = LoadFailure())
         Schedule(failed, ErrorPayload(unit, *failure), s.settings.loadLatency, [unit] {
             S().units[unit].loading = false;
+            ReloadLater(unit, S().settings.reloadDelay);
         });
     else
         Schedule(loaded, UnitPayload(unit), s.settings.loadLatency, [unit] {
@@ -177,32 +199,41 @@ void RequestFullscreen(AdFormat format, const std::string& unit) {
         });
 }
 
-void ShowFullscreen(AdFormat format, const std::string& unit) {
+void ShowFullscreen(AdFormat format, const std::string& unit, const std::string& placement) {
     auto& s = S();
     const bool rewarded = format == AdFormat::Rewarded;
-    const char* failed = rewarded ? "EmitRewardedVideoFailedToPlayEvent" : "EmitInterstitialFailedEvent";
+    const Callback failed = rewarded ? Callback::RewardedShowFailed : Callback::InterstitialShowFailed;
+    auto failure = [&](const char* error) {
+        auto payload = ErrorPayload(unit, error);
+        payload["placement"] = placement;
+        Schedule(failed, payload, 0);
+    };
     UnitState& u = s.units[unit];
     if (s.showing) {
-        Schedule(failed, ErrorPayload(unit, "another ad is on screen"), 0);
+        failure("another ad is on screen");
         return;
     }
     if (!u.loaded) {
-        Schedule(failed, ErrorPayload(unit, "no ad loaded"), 0);
+        failure("no ad loaded");
         return;
     }
     u.loaded = false;
     if (Chance() < s.settings.showFailRate) {
-        Schedule(failed, ErrorPayload(unit, "playback error"), 0);
+        failure("playback error");
+        ReloadLater(unit, 0);
         return;
     }
-    s.showing = Showing{format, unit, Now(), false};
+    s.showing = Showing{format, unit, placement, Now(), false};
     if (s.settings.overlays) TestAdsOverlay::ShowFullscreen(format == AdFormat::Rewarded);
-    Schedule(rewarded ? "EmitRewardedVideoShownEvent" : "EmitInterstitialShownEvent", UnitPayload(unit), 0);
+    const nlohmann::json shown = {{"adUnitId", unit}, {"placement", placement}};
+    Schedule(rewarded ? Callback::RewardedShown : Callback::InterstitialShown, shown, 0);
+    Schedule(rewarded ? Callback::RewardedStarted : Callback::InterstitialShowSucceeded, shown, 0);
     SendImpression(format, unit);
 }
 
-void SendReward(const std::string& unit, double delay) {
-    Schedule("EmitRewardedVideoReceivedRewardEvent", {{"adUnitId", unit}, {"label", "coins"}, {"amount", 1}}, delay);
+void SendReward(const Showing& shown, double delay) {
+    Schedule(Callback::RewardedReward,
+             {{"adUnitId", shown.unit}, {"placement", shown.placement}, {"label", "coins"}, {"amount", 1}}, delay);
 }
 
 void RefreshBannerOverlay() {
@@ -213,6 +244,19 @@ void RefreshBannerOverlay() {
 }
 
 }  // namespace
+
+void TestAdsNetwork::SpeakAs(PluginDialect dialect) {
+    S().dialect = std::move(dialect);
+}
+
+const PluginDialect& TestAdsNetwork::dialect() {
+    static const PluginDialect mediation = TestAdsManager::Dialect();
+    return S().dialect ? *S().dialect : mediation;
+}
+
+void TestAdsNetwork::SetSelfLoading(const std::string& rewardedUnit) {
+    S().selfLoading.insert(rewardedUnit);
+}
 
 const TestAdsSettings& TestAdsNetwork::settings() {
     ReadSettingsFiles();
@@ -243,7 +287,7 @@ void TestAdsNetwork::InitializeSdk(const nlohmann::json& configuration) {
                                configuration["adUnitId"].is_string()
                            ? configuration["adUnitId"].get<std::string>()
                            : std::string();
-    Schedule("EmitSdkInitializedEvent", UnitPayload(unit), s.settings.loadLatency, [] {
+    Schedule(Callback::SdkInitialized, UnitPayload(unit), s.settings.loadLatency, [] {
         S().initialized = true;
         S().initializing = false;
     });
@@ -274,8 +318,12 @@ bool TestAdsNetwork::IsInterstitialReady(const std::string& adUnitId) {
     auto it = S().units.find(adUnitId);
     return it != S().units.end() && it->second.loaded;
 }
-void TestAdsNetwork::ShowInterstitialAd(const std::string& adUnitId) {
-    ShowFullscreen(AdFormat::Interstitial, adUnitId);
+void TestAdsNetwork::ShowInterstitialAd(const std::string& adUnitId, const std::string& placement) {
+    ShowFullscreen(AdFormat::Interstitial, adUnitId, placement);
+}
+bool TestAdsNetwork::IsLoading(const std::string& adUnitId) {
+    auto it = S().units.find(adUnitId);
+    return it != S().units.end() && it->second.loading;
 }
 
 void TestAdsNetwork::RequestRewardedVideo(const std::string& adUnitId) {
@@ -284,19 +332,19 @@ void TestAdsNetwork::RequestRewardedVideo(const std::string& adUnitId) {
 bool TestAdsNetwork::HasRewardedVideo(const std::string& adUnitId) {
     return IsInterstitialReady(adUnitId);
 }
-void TestAdsNetwork::ShowRewardedVideo(const std::string& adUnitId) {
-    ShowFullscreen(AdFormat::Rewarded, adUnitId);
+void TestAdsNetwork::ShowRewardedVideo(const std::string& adUnitId, const std::string& placement) {
+    ShowFullscreen(AdFormat::Rewarded, adUnitId, placement);
 }
 
 void TestAdsNetwork::RequestBanner(const std::string& adUnitId) {
     auto& s = S();
     ++s.requests;
     if (auto failure = LoadFailure()) {
-        Schedule("EmitAdFailedEvent", ErrorPayload(adUnitId, *failure), s.settings.loadLatency);
+        Schedule(Callback::BannerLoadFailed, ErrorPayload(adUnitId, *failure), s.settings.loadLatency);
         return;
     }
     // A loaded banner shows at once, as the SDK's banners do.
-    Schedule("EmitAdLoadedEvent", {{"adUnitId", adUnitId}, {"height", 50}}, s.settings.loadLatency, [adUnitId] {
+    Schedule(Callback::BannerLoaded, {{"adUnitId", adUnitId}, {"height", 50}}, s.settings.loadLatency, [adUnitId] {
         Banner& b = S().banners[adUnitId];
         b.loaded = true;
         b.visible = true;
@@ -319,6 +367,11 @@ void TestAdsNetwork::DestroyBanner(const std::string& adUnitId) {
     RefreshBannerOverlay();
 }
 
+bool TestAdsNetwork::IsBannerLoaded(const std::string& adUnitId) {
+    auto it = S().banners.find(adUnitId);
+    return it != S().banners.end() && it->second.loaded;
+}
+
 bool TestAdsNetwork::IsBannerVisible() {
     for (auto& [unit, b] : S().banners)
         if (b.loaded && b.visible) return true;
@@ -339,14 +392,17 @@ bool TestAdsNetwork::Close() {
     Showing shown = *s.showing;
     s.showing.reset();
     TestAdsOverlay::HideFullscreen();
+    const nlohmann::json payload = {{"adUnitId", shown.unit}, {"placement", shown.placement}};
     if (shown.format == AdFormat::Interstitial) {
-        Schedule("EmitInterstitialDismissedEvent", UnitPayload(shown.unit), 0);
+        Schedule(Callback::InterstitialDismissed, payload, 0);
         return true;
     }
-    Schedule("EmitRewardedVideoClosedEvent", UnitPayload(shown.unit), 0);
-    if (!shown.countdownDone) return true;  // closed early: no reward
-    if (s.settings.reward == RewardOutcome::Late) SendReward(shown.unit, s.settings.rewardDelay);
-    else if (s.settings.reward == RewardOutcome::AfterClose) SendReward(shown.unit, 0);
+    if (!shown.countdownDone) Schedule(Callback::RewardedForfeited, payload, 0);  // closed early: no reward
+    Schedule(Callback::RewardedClosed, payload, 0);
+    ReloadLater(shown.unit, 0);
+    if (!shown.countdownDone) return true;
+    if (s.settings.reward == RewardOutcome::Late) SendReward(shown, s.settings.rewardDelay);
+    else if (s.settings.reward == RewardOutcome::AfterClose) SendReward(shown, 0);
     return true;
 }
 
@@ -354,15 +410,19 @@ void TestAdsNetwork::Click() {
     auto& s = S();
     if (s.showing) {
         if (s.showing->format == AdFormat::Interstitial)
-            Schedule("EmitInterstitialClickedEvent", UnitPayload(s.showing->unit), 0);
+            Schedule(Callback::InterstitialClicked, UnitPayload(s.showing->unit), 0);
         return;
     }
     for (auto& [unit, b] : s.banners)
-        if (b.loaded && b.visible) Schedule("EmitAdClickedEvent", UnitPayload(unit), 0);
+        if (b.loaded && b.visible) Schedule(Callback::BannerClicked, UnitPayload(unit), 0);
 }
 
 bool TestAdsNetwork::IsShowing() {
     return S().showing.has_value();
+}
+
+bool TestAdsNetwork::IsShowing(AdFormat format) {
+    return S().showing && S().showing->format == format;
 }
 
 double TestAdsNetwork::CountdownLeft() {
@@ -372,7 +432,7 @@ double TestAdsNetwork::CountdownLeft() {
 }
 
 void TestAdsNetwork::Deliver(std::string method, nlohmann::json payload, double delay) {
-    Schedule(std::move(method), std::move(payload), delay);
+    ScheduleMessage(std::move(method), payload, delay, {});
 }
 
 std::size_t TestAdsNetwork::PendingCallbacks() {
@@ -394,10 +454,11 @@ void TestAdsNetwork::Tick() {
         if (s.showing->format == AdFormat::Rewarded && !s.showing->countdownDone &&
             elapsed >= s.settings.rewardedDuration) {
             s.showing->countdownDone = true;
-            if (s.settings.reward == RewardOutcome::Earned) SendReward(s.showing->unit, 0);
+            Schedule(Callback::RewardedFinished, {{"adUnitId", s.showing->unit}, {"placement", s.showing->placement}}, 0);
+            if (s.settings.reward == RewardOutcome::Earned) SendReward(*s.showing, 0);
             if (s.settings.reward == RewardOutcome::Twice) {
-                SendReward(s.showing->unit, 0);
-                SendReward(s.showing->unit, 0);
+                SendReward(*s.showing, 0);
+                SendReward(*s.showing, 0);
             }
         }
         if (s.settings.autoClose >= 0 && elapsed >= s.settings.autoClose) Close();
@@ -417,11 +478,12 @@ void TestAdsNetwork::Tick() {
         Pending p = std::move(*next);
         s.pending.erase(next);
         if (p.effect) p.effect();
-        if (auto* manager = engine::GameObject::Find(TestAdsManager::kObjectName))
-            manager->SendMessage(p.method, p.payload);
+        if (p.method.empty()) continue;
+        const std::string& receiver = dialect().receiver;
+        if (auto* object = engine::GameObject::Find(receiver))
+            object->SendMessage(p.method, p.payload);
         else
-            engine::Debug::LogWarning("TestAdsNetwork: no " + std::string(TestAdsManager::kObjectName) +
-                                      " object for " + p.method);
+            engine::Debug::LogWarning("TestAdsNetwork: no " + receiver + " object for " + p.method);
     }
     s.ticking = false;
 }

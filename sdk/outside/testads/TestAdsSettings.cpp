@@ -1,5 +1,6 @@
 #include "sdk/outside/testads/TestAdsSettings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -48,7 +49,8 @@ bool TestAdsSettings::Apply(const nlohmann::json& json, std::string& error) {
         !ReadNumber(json, "revenue", 0, 1000, next.revenue, error) ||
         !ReadNumber(json, "interstitialCloseAfter", 0, kLong, next.interstitialCloseAfter, error) ||
         !ReadNumber(json, "rewardedDuration", 0, kLong, next.rewardedDuration, error) ||
-        !ReadNumber(json, "autoClose", -1, kLong, next.autoClose, error))
+        !ReadNumber(json, "autoClose", -1, kLong, next.autoClose, error) ||
+        !ReadNumber(json, "reloadDelay", 0, kLong, next.reloadDelay, error))
         return false;
     if (auto it = json.find("reward"); it != json.end()) {
         bool found = false;
@@ -73,6 +75,16 @@ bool TestAdsSettings::Apply(const nlohmann::json& json, std::string& error) {
             return false;
         }
         next.overlays = it->get<bool>();
+    }
+    if (auto it = json.find("cappedPlacements"); it != json.end()) {
+        const bool texts = it->is_array() && std::all_of(it->begin(), it->end(), [](const nlohmann::json& p) {
+                               return p.is_string();
+                           });
+        if (!texts) {
+            error = "\"cappedPlacements\" must be a list of placement names";
+            return false;
+        }
+        next.cappedPlacements = it->get<std::vector<std::string>>();
     }
     if (auto it = json.find("seed"); it != json.end()) {
         if (!it->is_number_unsigned() || it->get<std::uint64_t>() > 0xffffffffu) {
@@ -124,7 +136,13 @@ nlohmann::json TestAdsSettings::ToJson() const {
             {"rewardedDuration", rewardedDuration},
             {"autoClose", autoClose},
             {"overlays", overlays},
-            {"seed", seed}};
+            {"seed", seed},
+            {"reloadDelay", reloadDelay},
+            {"cappedPlacements", cappedPlacements}};
+}
+
+bool TestAdsSettings::IsCapped(std::string_view placement) const {
+    return std::find(cappedPlacements.begin(), cappedPlacements.end(), placement) != cappedPlacements.end();
 }
 
 }  // namespace Quarrow::TestAds

@@ -6,17 +6,22 @@
 //
 //   {"fillRate": 1, "loadLatency": 0.5, "loadFailRate": 0, "showFailRate": 0,
 //    "reward": "earned", "rewardDelay": 0.5, "revenue": 0.012, "network": "TestNetwork",
-//    "interstitialCloseAfter": 3, "rewardedDuration": 5, "autoClose": -1, "seed": 1}
+//    "interstitialCloseAfter": 3, "rewardedDuration": 5, "autoClose": -1, "seed": 1,
+//    "reloadDelay": 2, "cappedPlacements": []}
 //
 // `reward` is one of "earned" (reported when the countdown ends), "notEarned" (never),
 // "twice" (reported two times), "late" (reported `rewardDelay` seconds after the close) and
 // "afterClose" (reported right after the close). `autoClose` >= 0 closes a shown ad by itself
-// after that many seconds, as a user would, for runs without a pointer.
+// after that many seconds, as a user would, for runs without a pointer. `reloadDelay` is how
+// long an SDK that loads its rewarded videos by itself waits after a failed load before the
+// next; `cappedPlacements` are the placements whose SDK-side cap is reached (an SDK with
+// placement rules shows nothing there).
 
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Quarrow::TestAds {
 
@@ -38,6 +43,10 @@ struct TestAdsSettings {
     double autoClose = -1;              // < 0: wait for the user
     bool overlays = true;               // draw the ads (logic-only runs turn this off)
     std::uint32_t seed = 1;
+    double reloadDelay = 2;             // an SDK's own reload after a failed load
+    std::vector<std::string> cappedPlacements;
+
+    bool IsCapped(std::string_view placement) const;
 
     // Reads the keys present in `json` over the current values. On a bad value nothing is
     // changed and `error` names the key.
