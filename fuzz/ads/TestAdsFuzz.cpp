@@ -1,5 +1,5 @@
-// Outside input of the ads: the test-ads settings file, and the plug-in's callback payloads with
-// the impression data they carry. Any text must be taken or refused with the settings unchanged,
+// Outside input of the ads: the test-ads settings file, and the plug-ins' callback payloads with
+// the impression data they carry (both mediation SDKs' and the store build's plug-in). Any text must be taken or refused with the settings unchanged,
 // and any payload must reach the provider without a crash.
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,10 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "sdk/ads/huawei/HuaweiAdsComponent.h"
+#include "sdk/ads/ironsource/IronSourceProvider.h"
 #include "sdk/ads/mopub/MoPubProvider.h"
+#include "sdk/outside/testads/IronSourceEvents.h"
 #include "sdk/outside/testads/TestAdsManager.h"
 #include "sdk/outside/testads/TestAdsSettings.h"
 
@@ -31,5 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* method : {"EmitImpressionTrackedEvent", "EmitRewardedVideoReceivedRewardEvent",
                                "EmitRewardedVideoFailedToPlayEvent", "EmitAdLoadedEvent"})
         engine::GameObject::Find(Quarrow::TestAds::TestAdsManager::kObjectName)->SendMessage(method, text);
+
+    auto* second = engine::GameObject::Create("IronSourceProvider")->AddComponent<Quarrow::HyperCasual::IronSourceProvider>();
+    second->ImpressionSuccess(text);
+    auto* events = engine::GameObject::Create(Quarrow::TestAds::IronSourceEvents::kObjectName);
+    events->AddComponent<Quarrow::TestAds::IronSourceEvents>();
+    for (const char* method : {"EmitImpressionSuccess", "EmitRewardedVideoRewarded", "EmitRewardedVideoAvailabilityChanged",
+                               "EmitInterstitialLoadFailed", "EmitSegmentReceived"})
+        events->SendMessage(method, text);
+    auto* receiver = engine::GameObject::Create("HuaweiAdsReceiver");
+    receiver->AddComponent<Quarrow::HyperCasual::HuaweiAdsComponent>();
+    for (const char* method : {"OnVideoRewarded", "OnVideoFailed", "OnBannerClicked"}) receiver->SendMessage(method, text);
     return 0;
 }

@@ -13,6 +13,8 @@
 #include "sdk/ads/BannerMechanism.h"
 #include "sdk/ads/InterstitialMechanism.h"
 #include "sdk/ads/RewardedMechanism.h"
+#include "sdk/ads/huawei/HuaweiAdsService.h"
+#include "sdk/ads/ironsource/IronSourceProvider.h"
 #include "sdk/ads/mopub/MoPubProvider.h"
 #include "sdk/core/Core.h"
 #include "sdk/facade/AppsFlyerProvider.h"
@@ -310,25 +312,29 @@ void Kavlo::InitAds() {
     InitializationStartEvent.Invoke();
     const bool manualCaching = GetLocalParameter("manual_interstitial_caching") == "TRUE";
     const std::string tag = GetParameter("ads_mediation");
-    Step("adsStartup", {{"mediation", tag.empty() ? "IS" : tag}, {"manualCaching", manualCaching}});
+    const AdsProviderKind kind = ChooseAdsProvider(GetPackageIdentifier(), tag);
+    Step("adsStartup", {{"mediation", tag.empty() ? "IS" : tag}, {"provider", AdsProviderName(kind)},
+                        {"manualCaching", manualCaching}});
     std::vector<std::string> ids;
-    if (tag == "MP") {
-        auto* provider = CreateChild<MoPubProvider>(*this, "MoPubProvider");
-        adsProvider = provider;
-        ids = {GetLocalParameter("MoPub_rewarded"), GetLocalParameter("MoPub_interstitial"),
-               GetLocalParameter("MoPub_banner")};
-    } else {
-        // The other mediation and the store's own ads are not part of this build: ads stay
-        // off and every query answers "not ready".
-        engine::Debug::LogWarning("Kavlo: no ad provider for the mediation \"" + (tag.empty() ? std::string("IS") : tag) +
-                                  "\" in this build; ads are off");
+    switch (kind) {
+        case AdsProviderKind::Huawei:
+            ownedAdsProvider_ = std::make_unique<HuaweiAdsService>();
+            adsProvider = ownedAdsProvider_.get();
+            break;
+        case AdsProviderKind::MoPub:
+            adsProvider = CreateChild<MoPubProvider>(*this, "MoPubProvider");
+            ids = {GetLocalParameter("MoPub_rewarded"), GetLocalParameter("MoPub_interstitial"),
+                   GetLocalParameter("MoPub_banner")};
+            break;
+        case AdsProviderKind::IronSource:
+            adsProvider = CreateChild<IronSourceProvider>(*this, "IronSourceProvider");
+            ids = {GetLocalParameter("IronSource_id")};
+            break;
     }
-    if (adsProvider) {
-        adsProvider->SetConsent(Status(ConsentType::PrivacyPolicy) == ConsentStatus::Granted);
-        WireAdEvents();
-    }
+    adsProviderKind_ = kind;
+    adsProvider->SetConsent(Status(ConsentType::PrivacyPolicy) == ConsentStatus::Granted);
+    WireAdEvents();
     Outside::AttributionSdk::SetAdditionalData({{"mediation", tag.empty() ? "IS" : tag}});
-    if (!adsProvider) return;
     adsProvider->Initialize(ids, !manualCaching);
     if (auto* banner = BannerMechanism::Instance()) banner->SetAdsProvider(adsProvider);
     if (interstitialMechanism) interstitialMechanism->SetAdsProvider(adsProvider);
@@ -393,6 +399,27 @@ std::string Kavlo::GetParameter(const std::string& key) {
 }
 
 std::string Kavlo::GetAppId() { return GetLocalParameter("appId"); }
+
+std::string Kavlo::GetPackageIdentifier() { return GetLocalParameter(PackageIdentifierKey); }
+
+AdsProviderKind Kavlo::ChooseAdsProvider(std::string_view packageIdentifier, std::string_view mediationTag) {
+    if (packageIdentifier.ends_with(".huawei")) return AdsProviderKind::Huawei;
+    return mediationTag == "MP" ? AdsProviderKind::MoPub : AdsProviderKind::IronSource;
+}
+
+const char* Kavlo::AdsProviderName(AdsProviderKind kind) {
+    switch (kind) {
+        case AdsProviderKind::MoPub: return MoPubProvider::AdMediationName;
+        case AdsProviderKind::IronSource: return IronSourceProvider::AdMediationName;
+        case AdsProviderKind::Huawei: return "Huawei";
+    }
+    return "";
+}
+
+std::string Kavlo::ActiveAdsProvider() {
+    if (wasDestroyed || !instance || !instance->adsProviderKind_) return {};
+    return AdsProviderName(*instance->adsProviderKind_);
+}
 
 std::string Kavlo::GetDeviceRegion() {
     if (wasDestroyed || !instance || !instance->deviceRegionMechanism) return {};

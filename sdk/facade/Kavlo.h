@@ -12,7 +12,11 @@
 // step is written to the trace as a "kavlo" line {"step": name}.
 //
 // The ad mechanisms (interstitial, rewarded, banner) decide where each ad comes from; the ad
-// provider, created once ads start, loads and shows them. The game reaches them only through
+// provider, created once ads start, loads and shows them. Which provider is the one table of
+// ChooseAdsProvider: the store build's own ads when the package identifier (local
+// configuration "package_identifier") ends in ".huawei", else the mediation tag
+// ("ads_mediation", remote value first): "MP" the first mediation, anything else (none
+// included) the second. The game reaches them only through
 // the static ad calls here, and hears of outcomes through the static events.
 //
 // Main thread only.
@@ -21,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassState.h"
@@ -41,14 +46,19 @@ class ConversionValueReporter;
 class DeviceRegionMechanism;
 class WhitelistMechanism;
 
+// The ad providers the facade can create.
+enum class AdsProviderKind { MoPub, IronSource, Huawei };
+
 class Kavlo : public engine::Behaviour {
 public:
     static constexpr const char* ConfigurationFile = "Android/AndroidConfiguration";
+    static constexpr const char* PackageIdentifierKey = "package_identifier";
 
     // --- per-instance state ---
     bool isPaused = false;
     std::optional<std::map<std::string, std::string>> configuration;
-    IAdsProvider* adsProvider = nullptr;  // a component on a child of the facade's object
+    // A component on a child of the facade's object, or the store build's service (owned here).
+    IAdsProvider* adsProvider = nullptr;
     AppsFlyerProvider* appsFlyer = nullptr;
     std::unique_ptr<AnalyticsTracker> analyticsTracker;
     WhitelistMechanism* whitelistMechanism = nullptr;
@@ -92,6 +102,13 @@ public:
     static void HideBanner();
     static std::string GetAppId();
     static std::string GetDeviceRegion();
+    // The app's package identifier (local configuration "package_identifier").
+    static std::string GetPackageIdentifier();
+    // The provider for a package identifier and a mediation tag.
+    static AdsProviderKind ChooseAdsProvider(std::string_view packageIdentifier, std::string_view mediationTag);
+    static const char* AdsProviderName(AdsProviderKind kind);  // "MoPub", "IronSource", "Huawei"
+    // The name of the provider ads run on; empty before ads start (or after the facade is gone).
+    static std::string ActiveAdsProvider();
     static void SetReviewMode(bool reviewMode);
     static Lumenor::Utility::Task<void> ShowConsent();
     static void RegisterNotification();
@@ -132,6 +149,8 @@ private:
     static Lumenor::Privacy::ConsentStatus Status(Lumenor::Privacy::ConsentType type);
 
     std::shared_ptr<ConversionValueReporter> conversionValueReporter_;
+    std::unique_ptr<IAdsProvider> ownedAdsProvider_;
+    std::optional<AdsProviderKind> adsProviderKind_;
     bool consentSubscribed_ = false;
     engine::Subscription fetchSucceeded_, fetchFailed_, backFromBackground_, initializedSuccessful_;
     engine::Subscription registryInitialized_, registryDeinitializing_;

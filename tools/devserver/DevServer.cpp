@@ -91,6 +91,7 @@ void DevServer::AddEndpoints() {
         std::lock_guard lock(mutex_);
         if (impressionIds_.insert(identity).second) {
             record["path"] = req.path;
+            record["provider"] = ImpressionProvider(req.path);
             impressions_.push_back(std::move(record));
         } else {
             ++resentImpressions_;
@@ -99,9 +100,9 @@ void DevServer::AddEndpoints() {
     };
     server_.Post("/send-data/v1", impression);
     server_.Post("/send-data/ironsource/v1", impression);
-    server_.Get("/impressions", [this](const httplib::Request&, httplib::Response& res) {
-        std::lock_guard lock(mutex_);
-        res.set_content(nlohmann::json(impressions_).dump(), "application/json");
+    server_.Get("/impressions", [this](const httplib::Request& req, httplib::Response& res) {
+        const auto list = req.has_param("provider") ? Impressions(req.get_param_value("provider")) : Impressions();
+        res.set_content(nlohmann::json(list).dump(), "application/json");
     });
 }
 
@@ -153,6 +154,20 @@ std::size_t DevServer::ResentAnalyticsEvents() const {
 std::vector<nlohmann::json> DevServer::Impressions() const {
     std::lock_guard lock(mutex_);
     return impressions_;
+}
+
+std::vector<nlohmann::json> DevServer::Impressions(const std::string& provider) const {
+    std::lock_guard lock(mutex_);
+    std::vector<nlohmann::json> list;
+    for (const auto& record : impressions_)
+        if (record.value("provider", "") == provider) list.push_back(record);
+    return list;
+}
+
+std::string DevServer::ImpressionProvider(const std::string& path) {
+    if (path == "/send-data/v1") return "MoPub";
+    if (path == "/send-data/ironsource/v1") return "IronSource";
+    return {};
 }
 
 std::size_t DevServer::ResentImpressions() const {

@@ -15,7 +15,10 @@
 //                           one impression record (a JSON object) per request, answered
 //                           {"status":"ok"}; recorded once by its "Idempotency-Key" header (a
 //                           resend is acknowledged and not recorded again)
-//   GET  /impressions       the recorded impressions, as a JSON array (each with its "path")
+//   GET  /impressions       the recorded impressions, as a JSON array, each with its "path" and
+//                           the "provider" the path belongs to ("MoPub" for /send-data/v1,
+//                           "IronSource" for /send-data/ironsource/v1); ?provider=NAME lists
+//                           one provider's
 // Every request is counted (RequestCount), including ones no endpoint takes.
 
 #include <httplib.h>
@@ -66,6 +69,9 @@ public:
     // Events that arrived again under an id already recorded.
     std::size_t ResentAnalyticsEvents() const;
     std::vector<nlohmann::json> Impressions() const;
+    std::vector<nlohmann::json> Impressions(const std::string& provider) const;
+    // The provider whose impressions arrive at an impression path ("" for another path).
+    static std::string ImpressionProvider(const std::string& path);
     // Impressions that arrived again under an identity already recorded.
     std::size_t ResentImpressions() const;
 
