@@ -1,6 +1,16 @@
 #include "sdk/ads/VideoRewardJudge.h"
 
+#include "engine/storage/Settings.h"
+
 namespace Quarrow::HyperCasual {
+
+void VideoRewardJudge::CountShowed(int delta) {
+    engine::Settings::SetInt(ShowedVideoKey, engine::Settings::GetInt(ShowedVideoKey, 0) + delta);
+}
+
+void VideoRewardJudge::CountCanceled() {
+    engine::Settings::SetInt(CanceledVideoKey, engine::Settings::GetInt(CanceledVideoKey, 0) + 1);
+}
 
 int VideoRewardJudge::Begin() {
     current_ = std::make_shared<Show>();

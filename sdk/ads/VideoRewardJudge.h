@@ -12,6 +12,13 @@ namespace Quarrow::HyperCasual {
 
 class VideoRewardJudge {
 public:
+    // The stored counts of rewarded videos started (less those that failed to play) and of
+    // those closed without the reward.
+    static constexpr const char* ShowedVideoKey = "kavlo_showed_video";
+    static constexpr const char* CanceledVideoKey = "kavlo_canceled_video";
+    static void CountShowed(int delta);
+    static void CountCanceled();
+
     struct Show {
         int serial = 0;
         bool rewarded = false;

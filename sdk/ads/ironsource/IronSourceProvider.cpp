@@ -24,12 +24,6 @@ using Sdk = Quarrow::TestAds::IronSourcePlugin;
 ENGINE_COMPONENT(IronSourceProvider, engine::Behaviour) {}
 
 namespace {
-constexpr const char* kShowedVideo = "kavlo_showed_video";
-constexpr const char* kCanceledVideo = "kavlo_canceled_video";
-
-void AddToStored(const char* key, int delta) {
-    engine::Settings::SetInt(key, engine::Settings::GetInt(key, 0) + delta);
-}
 
 void Log(const std::string& message) {
     engine::Debug::Log(message);
@@ -64,8 +58,8 @@ long long SystemMemoryMegabytes() {
 // --- segment ---
 
 float IronSourceProvider::GetVideoCancelPercent() {
-    const int shown = engine::Settings::GetInt(kShowedVideo, 0);
-    const int cancelled = engine::Settings::GetInt(kCanceledVideo, 0);
+    const int shown = engine::Settings::GetInt(VideoRewardJudge::ShowedVideoKey, 0);
+    const int cancelled = engine::Settings::GetInt(VideoRewardJudge::CanceledVideoKey, 0);
     if (shown < 1 || cancelled < 1) return 0;
     if (cancelled > shown) return 100;
     return static_cast<float>(cancelled) / static_cast<float>(shown) * 100.f;
@@ -279,7 +273,7 @@ void IronSourceProvider::ShowVideo(const std::string& placement) {
     GetVideoRequestEvent.Invoke();
     wasRewarded = false;
     const int show = videos_.Begin();
-    AddToStored(kShowedVideo, 1);
+    VideoRewardJudge::CountShowed(1);
     TraceAd("show", {{"format", "rewarded"}, {"mediation", AdMediationName}, {"placement", placement}, {"show", show}});
     Sdk::ShowRewardedVideo(placement);
     Log("IronSourceProvider :: showRewardedVideo OK");
@@ -319,7 +313,7 @@ engine::Routine IronSourceProvider::JudgeVideoEnd(std::shared_ptr<VideoRewardJud
     if (*rewarded) {
         VideoSuccessEvent.Invoke();
     } else {
-        AddToStored(kCanceledVideo, 1);
+        VideoRewardJudge::CountCanceled();
         VideoCaneceledEvent.Invoke();
     }
 }
@@ -330,7 +324,7 @@ void IronSourceProvider::RewardedVideoAdShowFailedEvent(std::string error) {
     if (!videos_.Fail()) return;  // after the close, or a second one: the outcome is on its way
     isVideoShowed = false;
     StartCoroutine(RaiseVideoFailAtEndOfFrame(lastRewardedPlacement));
-    AddToStored(kShowedVideo, -1);
+    VideoRewardJudge::CountShowed(-1);
 }
 
 engine::Routine IronSourceProvider::RaiseVideoFailAtEndOfFrame(std::string placement) {

@@ -20,14 +20,6 @@ using Sdk = Quarrow::TestAds::TestAdsNetwork;
 
 ENGINE_COMPONENT(MoPubProvider, engine::Behaviour) {}
 
-namespace {
-constexpr const char* kShowedVideo = "kavlo_showed_video";
-constexpr const char* kCanceledVideo = "kavlo_canceled_video";
-
-void AddToStored(const char* key, int delta) {
-    engine::Settings::SetInt(key, engine::Settings::GetInt(key, 0) + delta);
-}
-}  // namespace
 
 bool MoPubProvider::SdkReady() const {
     return Sdk::IsSdkInitialized();
@@ -236,7 +228,7 @@ void MoPubProvider::ShowVideo(const std::string& placement) {
     GetVideoRequestEvent.Invoke();
     wasRewarded = false;
     const int show = videos_.Begin();
-    AddToStored(kShowedVideo, 1);
+    VideoRewardJudge::CountShowed(1);
     TraceAd("show", {{"format", "rewarded"}, {"unit", rewardedId}, {"placement", placement}, {"show", show}});
     Sdk::ShowRewardedVideo(rewardedId);
 }
@@ -271,7 +263,7 @@ engine::Routine MoPubProvider::JudgeVideoEnd(std::shared_ptr<VideoRewardJudge::S
     if (*rewarded) {
         VideoSuccessEvent.Invoke();
     } else {
-        AddToStored(kCanceledVideo, 1);
+        VideoRewardJudge::CountCanceled();
         VideoCaneceledEvent.Invoke();
     }
 }
@@ -281,7 +273,7 @@ void MoPubProvider::OnRewardedFailEvent(std::string adUnitId, std::string error)
     // A failure after the close (or a second one) does not undo the outcome already on its way.
     if (!videos_.Fail()) return;
     isVideoShowed = false;
-    AddToStored(kShowedVideo, -1);
+    VideoRewardJudge::CountShowed(-1);
     StartCoroutine(RaiseVideoFailAtEndOfFrame(lastRewardedPlacement));
 }
 

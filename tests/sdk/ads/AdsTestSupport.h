@@ -2,16 +2,45 @@
 // Stand-ins the ad tests share: a provider whose readiness the test sets, house ads that
 // record what was done to them, and configuration values the test writes.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Runtime.h"
 #include "sdk/ads/AdsServices.h"
 #include "sdk/ads/IAdsProvider.h"
 #include "sdk/crosspromo/IAd.h"
+#include "sdk/outside/testads/TestAdsSettings.h"
 
 namespace ads_test {
+
+// Frames of `step` real seconds until `done` or `maxSeconds` ran.
+inline void FramesUntil(engine::Runtime& rt, const std::function<bool()>& done, double maxSeconds = 30,
+                        double step = 1.0 / 60) {
+    for (double t = 0; t < maxSeconds && !done(); t += step) rt.Frame(step);
+}
+
+// A quick network without overlays: answers in 0.1 s, 1 s videos, the user closes after 1.5 s.
+inline Quarrow::TestAds::TestAdsSettings QuickNetwork() {
+    Quarrow::TestAds::TestAdsSettings s;
+    s.loadLatency = 0.1;
+    s.rewardedDuration = 1;
+    s.autoClose = 1.5;
+    s.overlays = false;
+    return s;
+}
+
+// One row of a reward table: how the network reports the reward, when the user closes, and
+// the outcome the provider must raise ("success" or "cancel").
+struct RewardCase {
+    const char* name;
+    Quarrow::TestAds::RewardOutcome reward;
+    double rewardDelay;
+    double autoClose;
+    const char* expected;
+};
 
 class FakeProvider : public Quarrow::HyperCasual::IAdsProvider {
 public:

@@ -53,8 +53,8 @@ struct HuaweiFixture : ::testing::Test {
         service->SetConsent(true);
         service->Initialize({}, autoCaching);
     }
-    void FramesUntil(const std::function<bool()>& done, double maxSeconds = 30, double step = 1.0 / 60) {
-        for (double t = 0; t < maxSeconds && !done(); t += step) rt.Frame(step);
+    void FramesUntil(const std::function<bool()>& done, double maxSeconds = 30) {
+        ads_test::FramesUntil(rt, done, maxSeconds);
     }
     // Real times of the plug-in calls named `call`, in order.
     static std::vector<double> CallTimes(const std::string& call) {
@@ -63,14 +63,7 @@ struct HuaweiFixture : ::testing::Test {
             if (l["type"] == "outside" && l["sdk"] == "huawei-ads" && l["call"] == call) times.push_back(l["real"]);
         return times;
     }
-    static TestAdsSettings Quick() {
-        TestAdsSettings s;
-        s.loadLatency = 0.1;
-        s.rewardedDuration = 1;
-        s.autoClose = 1.5;
-        s.overlays = false;
-        return s;
-    }
+    static TestAdsSettings Quick() { return ads_test::QuickNetwork(); }
 };
 
 TEST_F(HuaweiFixture, StartsFromTheLocalConfigurationAndLoadsHalfASecondLater) {
@@ -130,14 +123,7 @@ TEST_F(HuaweiFixture, FailedLoadsWaitTwiceAsLongEachTimeAndASuccessStartsOver) {
 }
 
 TEST_F(HuaweiFixture, ThePluginsVerdictCountsOncePerShowAndAMissingOneIsACancel) {
-    struct Case {
-        const char* name;
-        RewardOutcome reward;
-        double rewardDelay;
-        double autoClose;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const ads_test::RewardCase cases[] = {
         {"rewarded at the end", RewardOutcome::Earned, 0, 1.5, "success"},
         {"rewarded twice pays once", RewardOutcome::Twice, 0, 1.5, "success"},
         {"rewarded right after the close", RewardOutcome::AfterClose, 0, 1.5, "success"},

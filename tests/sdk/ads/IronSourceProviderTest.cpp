@@ -47,17 +47,10 @@ struct IronSourceFixture : ::testing::Test {
         provider->SetConsent(consent);
         provider->Initialize({"app-key"}, autoCaching);
     }
-    void FramesUntil(const std::function<bool()>& done, double maxSeconds = 30, double step = 1.0 / 60) {
-        for (double t = 0; t < maxSeconds && !done(); t += step) rt.Frame(step);
+    void FramesUntil(const std::function<bool()>& done, double maxSeconds = 30) {
+        ads_test::FramesUntil(rt, done, maxSeconds);
     }
-    static TestAdsSettings Quick() {
-        TestAdsSettings s;
-        s.loadLatency = 0.1;
-        s.rewardedDuration = 1;
-        s.autoClose = 1.5;
-        s.overlays = false;
-        return s;
-    }
+    static TestAdsSettings Quick() { return ads_test::QuickNetwork(); }
 };
 
 TEST_F(IronSourceFixture, StartsWithTheAppKeyConsentAndSegmentAndTheSdkLoadsVideosByItself) {
