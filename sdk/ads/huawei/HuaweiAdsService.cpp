@@ -128,12 +128,14 @@ void HuaweiAdsService::ShowVideo(const std::string& placement) {
 void HuaweiAdsService::ShowBanner() {
     Log("ShowBanner");
     if (!javaObject) return;
+    bannerWanted_ = true;
     if (javaObject->isBannerLoaded()) javaObject->showBanner();
     else javaObject->loadBanner();
 }
 
 void HuaweiAdsService::HideBanner() {
     Log("HideBanner");
+    bannerWanted_ = false;
     if (javaObject) javaObject->hideBanner();
 }
 
@@ -207,7 +209,11 @@ void HuaweiAdsService::OnVideoFailed() {
     VideoFailEvent.Invoke(videoId);
 }
 
-void HuaweiAdsService::OnBannerLoadSucceeded() { ShowBanner(); }
+void HuaweiAdsService::OnBannerLoadSucceeded() {
+    // Hidden while it loaded (a full-screen ad came up, say): it waits for the next ShowBanner.
+    if (bannerWanted_) ShowBanner();
+    else if (javaObject) javaObject->hideBanner();
+}
 void HuaweiAdsService::OnBannerLoadFailed() {}
 void HuaweiAdsService::OnBannerOpened() { BannerShowEvent.Invoke(); }
 void HuaweiAdsService::OnBannerClicked() { ClickOnBannerEvent.Invoke(bannerId); }

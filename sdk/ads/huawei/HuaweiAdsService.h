@@ -10,7 +10,8 @@
 // The reward is the plug-in's decision (OnVideoRewarded, OnVideoCancelled), taken once per
 // show (VideoRewardJudge): a doubled verdict or one after the first changes nothing, and a
 // show the plug-in closes without any verdict counts as cancelled 1 s of real time after the
-// close, so the game never waits for an outcome that does not come.
+// close, so the game never waits for an outcome that does not come. A banner that finishes
+// loading after the game hid it stays hidden until the next ShowBanner.
 
 #include <memory>
 #include <string>
@@ -87,6 +88,7 @@ private:
 
     engine::Ref<HuaweiAdsComponent> receiver_;
     VideoRewardJudge videos_;
+    bool bannerWanted_ = false;
 };
 
 }  // namespace Quarrow::HyperCasual

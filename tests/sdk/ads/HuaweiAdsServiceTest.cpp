@@ -206,6 +206,34 @@ TEST_F(HuaweiFixture, WithoutAutomaticCachingAnInterstitialIsReloadedOnlyWhenAsk
     EXPECT_EQ(loads(), 4u);
 }
 
+TEST_F(HuaweiFixture, TheBannerShowsWhenLoadedUnlessTheGameHidItMeanwhile) {
+    Start(Quick());
+    std::vector<std::string> seen;
+    service->BannerShowEvent.Add([&] { seen.push_back("show"); });
+    service->BannerHideEvent.Add([&] { seen.push_back("hide"); });
+    service->ShowBanner();
+    FramesUntil([&] { return TestAdsNetwork::IsBannerVisible(); }, 5);
+    EXPECT_EQ(seen, std::vector<std::string>{"show"});
+    service->HideBanner();
+    rt.Frame();
+    EXPECT_FALSE(TestAdsNetwork::IsBannerVisible());
+
+    // A fresh load hidden before it arrives stays hidden.
+    Start(Quick());
+    seen.clear();
+    service->BannerShowEvent.Add([&] { seen.push_back("show"); });
+    TestAdsNetwork::DestroyBanner("hw-banner");
+    service->ShowBanner();
+    service->HideBanner();
+    rt.RunFor(2);
+    EXPECT_FALSE(TestAdsNetwork::IsBannerVisible());
+    EXPECT_TRUE(seen.empty());
+    service->ShowBanner();  // loaded by now: shown at once
+    rt.Frame();
+    EXPECT_TRUE(TestAdsNetwork::IsBannerVisible());
+    EXPECT_EQ(seen, std::vector<std::string>{"show"});
+}
+
 TEST_F(HuaweiFixture, TheReceiverAndTheServiceForgetEachOther) {
     Start(Quick());
     auto* receiver = engine::GameObject::Find(HuaweiAdsPlugin::receiverObjectName)->GetComponent<HuaweiAdsComponent>();
