@@ -190,8 +190,8 @@ def arena_templates():
             comp("MaterialAlphaPulse", minimumAlpha=0.45, maximumAlpha=1, duration=0.6, meshRenderer="Ring")])]))
     # The pull line under the car in the sling.
     write("templates/arena/DragbackLine.json", obj("DragbackLine", components=[
-        comp("LineRenderer", positions=[[0, 0.05, 0], [0, 0.05, 0]], useWorldSpace=False, startWidth=0.9,
-             endWidth=0.2, startColor=[1, 0.85, 0.2, 0.9], endColor=[1, 0.3, 0.1, 0.6],
+        comp("LineRenderer", positions=[[0, 0.05, 0], [0, 0.05, 0]], useWorldSpace=False, startWidth=1.3,
+             endWidth=0.25, startColor=[1, 1, 1, 0.95], endColor=[1, 0.2, 0.25, 0.85],
              materials=[{"shader": "Transparent", "tint": [1, 1, 1, 1]}]),
         comp("DragbackIndicator", lineRenderer=".")]))
     # Emoji bubbles over wrecks.
