@@ -5,12 +5,11 @@
 //
 // Road tiles with their lane markings, a junction and a crossing, curbs and pavement slabs
 // (textured from atlases embedded in their files, whose cell is chosen per object: CurbColor,
-// SidewalkUV), buildings,
-// the props that fall over or break, the giant slingshot, and the pictures the arena uses
-// (emoji bubbles, the bomb's blast ring, the lamps' glow). Everything is made of boxes and
-// prisms with flat toy colours carried in the vertex colours, so all pieces share a few
-// materials and draw together. The output depends only on this file: the same program writes
-// the same bytes.
+// SidewalkUV), buildings, the props that fall over or break, the giant slingshot, and the
+// pictures the arena uses (emoji bubbles, the bomb's blast ring, the lamps' glow, the levels'
+// icons). Everything is made of boxes and prisms with flat toy colours carried in the vertex
+// colours, so all pieces share a few materials and draw together. The output depends only on
+// this file: the same program writes the same bytes.
 //
 // Axes as the vehicle kit: +X right, +Y up, +Z forward, metres, the origin on the ground under
 // the middle of the piece. Buildings face +Z (their shop fronts and doors), road tiles run
@@ -663,7 +662,7 @@ struct Image {
         const float k[3] = {c.r, c.g, c.b};
         for (int j = 0; j < 3; ++j) {
             float d = float(px[i + std::size_t(j)]) / 255.f;
-            float o = oa > 0 ? (k[j] * a + d * da * (1 - a)) / oa : 0;
+            float o = oa > 0 ? std::clamp((k[j] * a + d * da * (1 - a)) / oa, 0.f, 1.f) : 0;
             px[i + std::size_t(j)] = static_cast<unsigned char>(std::lround(o * 255));
         }
         px[i + 3] = static_cast<unsigned char>(std::lround(oa * 255));
@@ -811,6 +810,56 @@ void Glow(const std::filesystem::path& file) {
     WritePng(file, s, s, img.px);
 }
 
+// A level's icon for the map screens: its sky, a skyline with windows and a road with its
+// centre line, in the colours of the level's time of day.
+struct IconLook {
+    RGBA skyTop, skyBottom, buildings, windows, road;
+    bool sun, stars;
+};
+void LevelIcon(const std::filesystem::path& file, const IconLook& look, std::uint32_t seed) {
+    const int s = 256;
+    Image img(s, s);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(0, 1);
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x) {
+            float t = float(y) / float(s);
+            RGBA c{look.skyTop.r + (look.skyBottom.r - look.skyTop.r) * t, look.skyTop.g + (look.skyBottom.g - look.skyTop.g) * t,
+                   look.skyTop.b + (look.skyBottom.b - look.skyTop.b) * t, 1};
+            img.Set(x, y, c);
+        }
+    if (look.stars)
+        for (int i = 0; i < 40; ++i) {
+            float sx = u(rng) * s, sy = u(rng) * s * 0.5f, r = 0.8f + u(rng) * 1.2f;
+            img.Shape([&](float x, float y) { return Circle(x, y, sx, sy, r); }, {1, 1, 0.9f, 0.9f});
+        }
+    if (look.sun) img.Shape([&](float x, float y) { return Circle(x, y, 190, 70, 30); }, {1, 0.95f, 0.6f, 1});
+    else img.Shape([&](float x, float y) { return Circle(x, y, 190, 60, 20); }, {0.95f, 0.95f, 1, 1});
+    // The skyline.
+    float x = -10;
+    while (x < s) {
+        float w = 26 + u(rng) * 30, h = 60 + u(rng) * 90, top = 200 - h;
+        float k = 0.85f + u(rng) * 0.3f;
+        RGBA c{look.buildings.r * k, look.buildings.g * k, look.buildings.b * k, 1};
+        float x0 = x;
+        img.Shape([&](float px, float py) { return std::max({x0 - px, px - (x0 + w), top - py}); }, c);
+        for (float wy = top + 8; wy < 190; wy += 14)
+            for (float wx = x0 + 5; wx + 6 < x0 + w - 3; wx += 10)
+                if (u(rng) < 0.7f)
+                    img.Shape([&](float px, float py) { return std::max({wx - px, px - (wx + 5), wy - py, py - (wy + 7)}); },
+                              look.windows);
+        x += w + 2;
+    }
+    // The road.
+    img.Shape([&](float, float py) { return 200 - py; }, look.road);
+    for (int i = 0; i < 6; ++i) {
+        float dx = 10 + float(i) * 46;
+        img.Shape([&](float px, float py) { return std::max({dx - px, px - (dx + 26), 224 - py, py - 230}); },
+                  {1, 0.82f, 0.2f, 1});
+    }
+    WritePng(file, s, s, img.px);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -860,6 +909,9 @@ int main(int argc, char** argv) {
         Emoji(textures / names[mood], mood);
     }
     BlastRing(textures / "blast_ring.png");
+    LevelIcon(textures / "level_day.png", {Hex(0x3d8ef0), Hex(0xbfe3ff), Hex(0xff9f6b), Hex(0xcfeeff), Hex(0x4a4d57), true, false}, 1);
+    LevelIcon(textures / "level_dusk.png", {Hex(0x4b4a9e), Hex(0xffa56a), Hex(0x9c5f7a), Hex(0xffe08a), Hex(0x3d3a48), true, false}, 2);
+    LevelIcon(textures / "level_night.png", {Hex(0x070d2a), Hex(0x2a2f66), Hex(0x3a3f6e), Hex(0xffd86b), Hex(0x25273a), false, true}, 3);
     Glow(textures / "glow.png");
     return ok ? 0 : 1;
 }

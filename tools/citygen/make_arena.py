@@ -577,7 +577,8 @@ def crash_arena():
     levels = []
     for i, L in enumerate(LEVELS):
         levels.append(obj("Level %d" % i, components=[comp(
-            "Level", number=i, mapName=L["name"], isUnlocked=L["unlocked"], damageToCause=L["damageToCause"],
+            "Level", number=i, mapName=L["name"], icon="textures/city/level_%s.png" % ["day", "dusk", "night"][L["time"]],
+            isUnlocked=L["unlocked"], damageToCause=L["damageToCause"],
             unlockCars=[{"template": c} for c in L["unlockCars"]],
             world="CrashArena/Levels/Level %d/World" % i, timeOfDay=L["time"],
             carSpawnPoint="CrashArena/Levels/Level %d/World/Spawn" % i)],
