@@ -9,7 +9,7 @@
 
 #include "sdk/ads/AdsServices.h"
 #include "sdk/ads/IAdsProvider.h"
-#include "sdk/crosspromo/IAd.h"
+#include "sdk/crosspromo/Ads.h"
 
 namespace ads_test {
 
