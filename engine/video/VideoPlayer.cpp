@@ -15,7 +15,7 @@
 #include "engine/render/Texture.h"
 #include "engine/video/VideoDecoder.h"
 
-ENGINE_COMPONENT(engine::VideoPlayer, engine::Behaviour) {
+ENGINE_COMPONENT_NAMED(engine::VideoPlayer, engine::Behaviour, "VideoPlayer") {
     ENGINE_FIELD(url);
     ENGINE_FIELD(isLooping);
     ENGINE_FIELD(playOnAwake);

@@ -9,7 +9,7 @@
 #include "sdk/crosspromo/EmbeddedSquare.h"
 #include "sdk/logging/Log.h"
 
-ENGINE_COMPONENT(Lumenor::CrossPromo::BannerCommunication, engine::Behaviour) {
+ENGINE_COMPONENT_NAMED(Lumenor::CrossPromo::BannerCommunication, engine::Behaviour, "BannerCommunication") {
     type.Method("OnBannerFailedToShow", &Self::OnBannerFailedToShow);
     type.Method("OnBannerShown", &Self::OnBannerShown);
     type.Method("OnBannerClicked", &Self::OnBannerClicked);
@@ -17,7 +17,7 @@ ENGINE_COMPONENT(Lumenor::CrossPromo::BannerCommunication, engine::Behaviour) {
     type.Method("OnBannerUnloaded", &Self::OnBannerUnloaded);
 }
 
-ENGINE_COMPONENT(Lumenor::CrossPromo::InterstitialCommunication, engine::Behaviour) {
+ENGINE_COMPONENT_NAMED(Lumenor::CrossPromo::InterstitialCommunication, engine::Behaviour, "InterstitialCommunication") {
     type.Method("OnAdFailedToShow", &Self::OnAdFailedToShow);
     type.Method("OnAdShown", &Self::OnAdShown);
     type.Method("OnAdClicked", &Self::OnAdClicked);

@@ -14,7 +14,7 @@ namespace Lumenor::CrossPromo {
 void HttpWaterfallsSource::Initialize(GetAdController getAdController) {
     getAdController_ = std::move(getAdController);
     auto node = Core::GetConfigNode<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigKey);
-    url_ = node ? node->waterfallsUrl : std::string();
+    url_ = !url.empty() ? url : node ? node->waterfallsUrl : std::string();
     if (url_.empty()) {
         Log::Error("[CP] The waterfall source has no address: set \"waterfallsUrl\" in the \"CrossPromo\" node.");
         return;

@@ -1,6 +1,6 @@
 #pragma once
-// A waterfall source that fetches the waterfalls from the address in the configuration
-// node's "waterfallsUrl" (a GET answered as WaterfallsAnswer reads) and hands each unit's list
+// A waterfall source that fetches the waterfalls from `url`, or else from the address in the
+// configuration node's "waterfallsUrl" (a GET answered as WaterfallsAnswer reads) and hands each unit's list
 // to its controller. Nothing is fetched before the user has answered the analytics consent
 // (either way), as for every other request of the SDK. A failed fetch or a refused answer is
 // logged once and leaves the controllers without waterfalls (so no house ad shows); the
@@ -15,6 +15,9 @@ namespace Lumenor::CrossPromo {
 
 class HttpWaterfallsSource : public IWaterfallsSource, public std::enable_shared_from_this<HttpWaterfallsSource> {
 public:
+    // The address to fetch; empty: the configuration node's.
+    std::string url;
+
     void Initialize(GetAdController getAdController) override;
     void Deinitialize() override;
     Utility::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string, AdUnit,

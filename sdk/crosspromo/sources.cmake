@@ -6,6 +6,7 @@ list(APPEND sdk_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Ads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AssetsDownloadManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CrossPromoConfigNode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CrossPromoSample.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CrossPromoService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EmbeddedSquare.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HttpWaterfallsSource.cpp

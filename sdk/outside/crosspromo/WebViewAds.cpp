@@ -36,7 +36,7 @@ public:
 
 }  // namespace Outside::CrossPromotion
 
-ENGINE_COMPONENT(Outside::CrossPromotion::WebViewClock, engine::Behaviour) {}
+ENGINE_COMPONENT_NAMED(Outside::CrossPromotion::WebViewClock, engine::Behaviour, "WebViewClock") {}
 
 namespace Outside::CrossPromotion {
 namespace {
@@ -243,9 +243,17 @@ void WebViewBanner::ShowBanner(const std::string& bannerId, const std::string& h
     if (!v.bannerId.empty() && v.bannerId != bannerId) Message(kBannerReceiver, "OnBannerOverriden", v.bannerId);
     CloseBannerView();
     auto* banner = Rect("CrossPromoBanner", Root()->transform(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0}, {640, 100});
-    Panel(banner, Color(0.98f, 0.98f, 1.f, 1.f));
-    auto* picture = Rect("CrossPromoBannerCreative", banner, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-8, -8});
+    Panel(banner, kBackdrop);
+    auto* picture = Rect("CrossPromoBannerCreative", banner, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {8, 0}, {150, 84});
     Picture(picture, texture);
+    auto* badge = Rect("Badge", banner, {0, 1}, {0, 1}, {0, 1}, {8, -8}, {46, 24});
+    Panel(badge, kAccent);
+    Label(badge, "AD", 16, kInk);
+    auto* install = Rect("CrossPromoBannerInstall", banner, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-14, 0}, {200, 64});
+    Panel(install, kInstall);
+    Label(install, "INSTALL", 30, Color::white());
+    auto* tagline = Rect("Tagline", banner, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, 0}, {-400, 0});
+    Label(tagline, "New game!", 30, Color::white());
     Clickable(banner, &WebViewUser::Click);
     v.banner = banner->gameObject();
     v.bannerId = bannerId;
