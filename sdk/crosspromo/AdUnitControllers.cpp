@@ -59,6 +59,32 @@ auto* Find(Map& ads, const std::string& id) {
     return it == ads.end() ? nullptr : it->second.get();
 }
 
+// The reports of a full-screen ad (interstitial or rewarded): `kind` names it in the messages,
+// `hidden(ad, data)` ends it.
+template <class Ad, class Hidden>
+void HandleFullscreenEvent(std::map<std::string, std::shared_ptr<Ad>>& ads, const std::string& kind,
+                           const std::string& adId, const std::string& eventId, const std::string& data,
+                           Hidden hidden) {
+    auto it = ads.find(adId);
+    auto gone = [&](const char* what) {
+        Log::Warning(std::string("Received ") + what + " event for " + kind + " which is no longer available.");
+    };
+    if (eventId == "click") {
+        if (it == ads.end()) return gone("a 'clicked'");
+        it->second->Click();
+    } else if (eventId == "hidden") {
+        if (it == ads.end()) return gone("a 'hidden'");
+        auto ad = std::move(it->second);
+        ads.erase(it);
+        hidden(*ad, data);
+    } else if (eventId == "shown") {
+        if (it == ads.end()) return gone("an 'executed'");
+        it->second->OnAdExecuted(ReadFlag(data));
+    } else {
+        Log::Error("[CP] Unrecognized ad event " + eventId + " for " + kind + " with id " + adId + " and data: " + data);
+    }
+}
+
 }  // namespace
 
 bool ReadFlag(const std::string& data) {
@@ -181,22 +207,8 @@ std::shared_ptr<IAd> InterstitialController::GetAdForPlacement(const std::string
 void InterstitialController::HandleAdEvent(const std::string& adId, const std::string& eventId,
                                            const std::string& data) {
     if (!controller) return Log::Error("[CP] Interstitial event received, but the controller is not set!");
-    auto& ads = controller->activeAds;
-    auto* ad = Find(ads, adId);
-    if (eventId == "click") {
-        if (!ad) return Log::Warning("Received a 'clicked' event for interstitial which is no longer available.");
-        ad->Click();
-    } else if (eventId == "hidden") {
-        if (!ad) return Log::Warning("Received a 'hidden' event for interstitial which is no longer available.");
-        auto keep = ads[adId];
-        ads.erase(adId);
-        keep->OnHidden();
-    } else if (eventId == "shown") {
-        if (!ad) return Log::Warning("Received an 'executed' event for interstitial which is no longer available.");
-        ad->OnAdExecuted(ReadFlag(data));
-    } else {
-        Log::Error("[CP] Unrecognized ad event " + eventId + " for interstitial with id " + adId + " and data: " + data);
-    }
+    HandleFullscreenEvent(controller->activeAds, "interstitial", adId, eventId, data,
+                          [](Interstitial& ad, const std::string&) { ad.OnHidden(); });
 }
 
 // ---- rewarded
@@ -213,22 +225,8 @@ std::shared_ptr<IAd> RewardedController::GetAdForPlacement(const std::string& pl
 
 void RewardedController::HandleAdEvent(const std::string& adId, const std::string& eventId, const std::string& data) {
     if (!controller) return Log::Error("[CP] Rewarded event received, but the controller is not set!");
-    auto& ads = controller->activeAds;
-    auto* ad = Find(ads, adId);
-    if (eventId == "click") {
-        if (!ad) return Log::Warning("Received a 'clicked' event for rewarded which is no longer available.");
-        ad->Click();
-    } else if (eventId == "hidden") {
-        if (!ad) return Log::Warning("Received a 'hidden' event for rewarded which is no longer available.");
-        auto keep = ads[adId];
-        ads.erase(adId);
-        keep->HideWithResult(ReadFlag(data));
-    } else if (eventId == "shown") {
-        if (!ad) return Log::Warning("Received an 'executed' event for rewarded which is no longer available.");
-        ad->OnAdExecuted(ReadFlag(data));
-    } else {
-        Log::Error("[CP] Unrecognized ad event " + eventId + " for rewarded with id " + adId + " and data: " + data);
-    }
+    HandleFullscreenEvent(controller->activeAds, "rewarded", adId, eventId, data,
+                          [](Rewarded& ad, const std::string& grant) { ad.HideWithResult(ReadFlag(grant)); });
 }
 
 // ---- embedded square

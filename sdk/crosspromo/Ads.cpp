@@ -4,6 +4,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "engine/core/ClassState.h"
 #include "engine/core/Debug.h"
 #include "sdk/crosspromo/AdUnitControllers.h"
 #include "sdk/crosspromo/CrossPromoService.h"
@@ -34,8 +35,19 @@ WebViewAd::WebViewAd(std::weak_ptr<CrossPromoService> service, AdUnit unit, std:
       service_(std::move(service)),
       unit_(unit) {}
 
+namespace {
+// Identifiers only have to differ within the process (they pair native reports with ads); the
+// same sequence in every run keeps traces, which show them in log lines, repeatable.
+constexpr std::uint64_t kIdentifierSeed = 0x5eed'c0de'2026ull;
+std::mt19937_64& IdentifierRandom() {
+    static std::mt19937_64 random{kIdentifierSeed};
+    return random;
+}
+engine::ClassState resetIdentifiers{[] { IdentifierRandom().seed(kIdentifierSeed); }};
+}  // namespace
+
 std::string WebViewAd::NewIdentifier() {
-    static std::mt19937_64 random{std::random_device{}()};
+    auto& random = IdentifierRandom();
     static const char* hex = "0123456789abcdef";
     std::string id;
     for (int group : {8, 4, 4, 4, 12}) {

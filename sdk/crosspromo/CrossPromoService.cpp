@@ -161,6 +161,24 @@ void CrossPromoService::ExecuteImpression(AdUnit adUnit, const DisplayedAdInfo& 
     RunImpression(adUnit, info);
 }
 
+namespace {
+// Offers an event to each target in turn (highest priority first) until one answers true; a
+// target that throws is logged with `failure` and passed over. Whether one handled it.
+template <class Target, class Offer>
+Utility::Task<bool> OfferToTargets(std::vector<std::shared_ptr<Target>> targets, Offer offer, const char* failure) {
+    for (const auto& target : targets) {
+        bool handled = false;
+        try {
+            handled = co_await offer(*target);
+        } catch (const std::exception& e) {
+            Log::WarningFormat(failure, e.what());
+        }
+        if (handled) co_return true;
+    }
+    co_return false;
+}
+}  // namespace
+
 Utility::Task<void> CrossPromoService::RunImpression(AdUnit adUnit, DisplayedAdInfo info) {
     // Keeps the service (and its targets) alive until the walk ends.
     auto keep = shared_from_this();
@@ -171,33 +189,19 @@ Utility::Task<void> CrossPromoService::RunImpression(AdUnit adUnit, DisplayedAdI
     }
     TraceCrossPromo("impression", {{"unit", ToString(adUnit)}, {"placement", info.placementIdentifier},
                                    {"app", info.promotedAppId}});
-    const auto targets = impressionTargets;
-    for (const auto& target : targets) {
-        bool handled = false;
-        try {
-            handled = co_await target->ExecuteImpression(adUnit, info);
-        } catch (const std::exception& e) {
-            Log::WarningFormat("[cp] Error when processing impression.\n{0}", e.what());
-        }
-        if (handled) co_return;
-    }
-    Log::Warning("[cp] Could not find suitable target for impression!");
+    const bool handled = co_await OfferToTargets(
+        impressionTargets, [&](IImpressionTarget& t) { return t.ExecuteImpression(adUnit, info); },
+        "[cp] Error when processing impression.\n{0}");
+    if (!handled) Log::Warning("[cp] Could not find suitable target for impression!");
 }
 
 Utility::Task<void> CrossPromoService::ExecuteClickAsync(AdUnit adUnit, DisplayedAdInfo info) {
     auto keep = shared_from_this();
     try {
-        const auto targets = clickTargets;
-        for (const auto& target : targets) {
-            bool handled = false;
-            try {
-                handled = co_await target->ExecuteClick(adUnit, info);
-            } catch (const std::exception& e) {
-                Log::WarningFormat("[cp] Error when processing click.\n{0}", e.what());
-            }
-            if (handled) co_return;
-        }
-        Log::Warning("[cp] Could not find suitable target for invoking click!");
+        const bool handled = co_await OfferToTargets(
+            clickTargets, [&](IClickTarget& t) { return t.ExecuteClick(adUnit, info); },
+            "[cp] Error when processing click.\n{0}");
+        if (!handled) Log::Warning("[cp] Could not find suitable target for invoking click!");
     } catch (const std::exception& e) {
         Log::ErrorFormat("[cp] Unexpected error while processing click.\n {0}.", e.what());
     }

@@ -4,6 +4,7 @@ list(APPEND sdk_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FacebookSdk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NativeAnalytics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NativeRemoteConfig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OverlayWidgets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PackageManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/crosspromo/WebViewAds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testads/TestAdsManager.cpp

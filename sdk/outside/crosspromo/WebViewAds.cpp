@@ -19,6 +19,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "sdk/outside/OverlayWidgets.h"
 #include "sdk/outside/Outside.h"
 
 namespace Outside::CrossPromotion {
@@ -102,31 +103,10 @@ std::shared_ptr<engine::Texture2D> Creative(const std::string& content) {
     return engine::Texture2D::Load(it->get<std::string>(), &error);
 }
 
-RectTransform* Rect(const char* name, engine::Transform* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-                    Vector2 pos, Vector2 size) {
-    GameObject* go = GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<RectTransform>();
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetPivot(pivot);
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
-    return rt;
-}
-engine::Image* Panel(RectTransform* rt, Color c) {
-    auto* img = rt->gameObject()->AddComponent<engine::Image>();
-    img->color = c;
-    return img;
-}
+using Overlay::Panel;
+using Overlay::Rect;
 engine::Text* Label(engine::Transform* parent, const std::string& text, int size, Color c) {
-    auto* rt = Rect("Label", parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    auto* t = rt->gameObject()->AddComponent<engine::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = c;
-    t->fontStyle = engine::FontStyle::Bold;
-    t->alignment = engine::TextAnchor::MiddleCenter;
-    t->raycastTarget = false;
-    return t;
+    return Overlay::Label("Label", parent, text, size, c);
 }
 void Picture(RectTransform* rt, const std::shared_ptr<engine::Texture2D>& texture) {
     auto* img = Panel(rt, Color::white());
@@ -142,16 +122,8 @@ engine::Button* Clickable(RectTransform* rt, void (*action)()) {
 GameObject* Root() {
     Views& v = V();
     if (v.root) return v.root.get();
-    GameObject* go = GameObject::Create("CrossPromoWebViews");
-    go->AddComponent<RectTransform>();
-    auto* canvas = go->AddComponent<engine::Canvas>();
-    canvas->sortingOrder = 30100;  // above the game and the test-ads overlays
-    auto* scaler = go->AddComponent<engine::CanvasScaler>();
-    scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = Vector2(1280, 720);
-    scaler->matchWidthOrHeight = 0.5f;
+    GameObject* go = Overlay::CreateCanvas("CrossPromoWebViews", 30100);  // above the test-ads overlays
     go->AddComponent<WebViewClock>();
-    engine::SceneManager::DontDestroyOnLoad(go);
     v.root = go;
     return go;
 }
