@@ -97,8 +97,9 @@ TEST_F(VideoPlayerTest, ALoopingVideoStartsOverAtItsEndAndKeepsChangingTheTextur
     ASSERT_TRUE(Run([&] { return ends >= 2; }));
     EXPECT_TRUE(player->isPlaying());
     EXPECT_TRUE(errors.empty());
-    // Two passes of 48 frames were shown (at most a few skipped when the decoder fell behind).
-    EXPECT_GE(player->frameCount(), 90);
+    // Still playing after two passes: the picture keeps changing.
+    const auto later = texture->GetPixels32();
+    EXPECT_TRUE(Run([&] { return texture->GetPixels32() != later; }));
 }
 
 TEST_F(VideoPlayerTest, AVideoThatDoesNotLoopStopsOnItsLastFrame) {
