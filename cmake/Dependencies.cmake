@@ -16,6 +16,8 @@ pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0 libplist++-2.0)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(TINYGLTF REQUIRED IMPORTED_TARGET tinygltf)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# Video decoding (the engine's video player) and encoding (the cross-promotion sample's generator).
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 
 # The development server and the tests' servers. cpp-httplib must be compiled with its own
 # pkg-config flags, or it crashes.

@@ -16,6 +16,8 @@ packages=(
   libstb-dev fonts-dejavu-core
   # asset bundles (zip archives)
   libzip-dev
+  # video (decoding for the video player, encoding for the sample creatives)
+  libavformat-dev libavcodec-dev libswscale-dev
   # data formats
   nlohmann-json3-dev libplist-dev libplist++-dev
   # models (glTF 2.0)

@@ -98,6 +98,9 @@ HttpResponse Execute(const HttpRequest& request, const std::atomic<bool>* abort)
     if (char* type = nullptr; curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
         response.contentType = type;
     }
+    if (char* where = nullptr; curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &where) == CURLE_OK && where) {
+        response.location = where;
+    }
     if (code != CURLE_OK) {
         if (transfer.tooLarge) {
             response.error = "answer larger than " + std::to_string(request.maxResponseBytes) + " bytes";

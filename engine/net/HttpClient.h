@@ -39,6 +39,7 @@ struct HttpResponse {
     long status = 0;  // HTTP status; 0 when no answer arrived
     std::string body;
     std::string contentType;
+    std::string location;  // where a redirect answer points, when redirects are not followed
     std::string error;  // empty on success
     bool ok() const { return error.empty(); }
     bool Is2xx() const { return status >= 200 && status < 300; }

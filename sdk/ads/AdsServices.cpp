@@ -2,6 +2,8 @@
 
 #include "engine/core/ClassState.h"
 #include "engine/core/Trace.h"
+#include "sdk/core/Core.h"
+#include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/facade/FirebaseBinding.h"
 #include "sdk/facade/Kavlo.h"
 #include "sdk/outside/AttributionSdk.h"
@@ -86,7 +88,9 @@ void AdsServices::UpdateConversionValue(double lifetimeRevenue) {
 
 std::shared_ptr<Lumenor::CrossPromo::IAd> AdsServices::GetCrossPromoAd(Lumenor::CrossPromo::AdUnit unit) {
     auto& s = Bound();
-    return s.getCrossPromoAd ? s.getCrossPromoAd(unit) : nullptr;
+    if (s.getCrossPromoAd) return s.getCrossPromoAd(unit);
+    auto service = Lumenor::Core::GetService<Lumenor::CrossPromo::CrossPromoService>();
+    return service ? service->GetAd(unit) : nullptr;
 }
 
 void TraceAd(std::string_view event, nlohmann::json fields) {

@@ -3,8 +3,8 @@
 // value first, then the local configuration), the analytics sink, the attribution SDK's device
 // id and ad-revenue module, the conversion-value reporter and the cross-promotion service.
 // Each call goes to the facade and its services unless a replacement is bound (tests bind
-// their own to drive the mechanisms and the provider without a running facade). The
-// cross-promotion service is not part of this build yet: it answers no house ad.
+// their own to drive the mechanisms and the provider without a running facade). House ads come
+// from the cross-promotion service, which answers none while no promoted creative is ready.
 
 #include <functional>
 #include <memory>

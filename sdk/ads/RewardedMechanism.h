@@ -11,7 +11,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "sdk/ads/HouseAdSlot.h"
-#include "sdk/crosspromo/IAd.h"
+#include "sdk/crosspromo/Ads.h"
 
 namespace Quarrow::HyperCasual {
 

@@ -1,15 +1,17 @@
 #pragma once
-// A cross-promotion (house) ad as the ad mechanisms hold it: shown, hidden and destroyed by
-// them, reporting back through its events. The cross-promotion service hands these out per
-// ad unit; until it has promoted creatives it hands out none.
+// A cross-promotion (house) ad as its users hold it: shown, clicked, hidden and destroyed by
+// them, reporting back through its events. The cross-promotion service hands these out per ad
+// unit (CrossPromoService::GetAd); it hands out none while no promoted creative is ready.
 
-#include <memory>
+#include <cstdint>
 
 #include "engine/core/Event.h"
 
 namespace Lumenor::CrossPromo {
 
-enum class AdUnit { Interstitial = 0, Rewarded = 1, Banner = 2 };
+enum class AdUnit : std::int32_t { EmbeddedSquare = 0, Banner = 1, Interstitial = 2, Rewarded = 3 };
+
+const char* ToString(AdUnit unit);
 
 class IAd {
 public:
@@ -19,14 +21,10 @@ public:
     engine::Event<> ShowFailed;
     engine::Event<> Clicked;
     virtual void Show() = 0;
+    virtual void Click() = 0;
     virtual void Hide() = 0;
     virtual void Destroy() = 0;
-};
-
-// A rewarded house ad: `GrantReward` is set when the user earned the reward.
-class Rewarded : public IAd {
-public:
-    bool GrantReward = false;
+    virtual void Impress() = 0;
 };
 
 }  // namespace Lumenor::CrossPromo

@@ -3,12 +3,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <sstream>
 
 #include "engine/core/TypeInfo.h"
 #include "engine/storage/Settings.h"
 #include "sdk/facade/Kavlo.h"
 #include "sdk/outside/Outside.h"
+#include "sdk/outside/PackageManager.h"
 
 ENGINE_COMPONENT(Quarrow::HyperCasual::WhitelistMechanism, engine::Behaviour) {}
 ENGINE_COMPONENT(Quarrow::HyperCasual::DeviceRegionMechanism, engine::Behaviour) {}
@@ -16,11 +16,8 @@ ENGINE_COMPONENT(Quarrow::HyperCasual::DeviceRegionMechanism, engine::Behaviour)
 namespace Quarrow::HyperCasual {
 
 bool WhitelistMechanism::IsFbInstalled() const {
-    std::stringstream installed(engine::Settings::GetString("platform.installed_packages"));
-    for (std::string package; std::getline(installed, package, ',');) {
-        for (const char* fb : {"com.facebook.katana", "com.facebook.orca", "com.facebook.mlite", "com.facebook.lite"})
-            if (package == fb) return true;
-    }
+    for (const char* fb : {"com.facebook.katana", "com.facebook.orca", "com.facebook.mlite", "com.facebook.lite"})
+        if (Outside::PackageManager::HasLaunchIntentForPackage(fb)) return true;
     return false;
 }
 

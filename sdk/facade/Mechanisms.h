@@ -12,9 +12,7 @@ namespace Quarrow::HyperCasual {
 class WhitelistMechanism : public engine::Behaviour {
 public:
     static inline WhitelistMechanism* instance = nullptr;
-    // Whether one of the social network's apps is installed (the stored setting
-    // "platform.installed_packages", a comma-separated package list, stands in for the system's
-    // package manager).
+    // Whether one of the social network's apps is installed (Outside::PackageManager).
     bool IsFbInstalled() const;
     void Awake() override { instance = this; }
     void OnDestroy() override {

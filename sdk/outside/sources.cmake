@@ -4,6 +4,9 @@ list(APPEND sdk_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FacebookSdk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NativeAnalytics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NativeRemoteConfig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OverlayWidgets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PackageManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/crosspromo/WebViewAds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testads/CallbackPayload.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testads/HuaweiAdsPlugin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testads/IronSourceEvents.cpp

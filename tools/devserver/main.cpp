@@ -1,8 +1,10 @@
 // crashcar-devserver: the development server for a running game (see DevServer.h).
 //   crashcar-devserver [--port N] [--host ADDRESS] [--remote-config FILE] [--analytics-log FILE]
-//                      [--assets DIR] [--rate BYTES_PER_SECOND]
+//                      [--assets DIR] [--rate BYTES_PER_SECOND] [--crosspromo DIR]
 // Listens on 127.0.0.1:8765 by default; Ctrl-C stops it. With --assets it also serves that folder
-// under /assets as the assets server (AssetsHandlers.h), every answer slowed to --rate if given.
+// under /assets as the assets server (AssetsHandlers.h), every answer slowed to --rate if given;
+// with --crosspromo the cross-promotion waterfalls, creatives and tracking of that catalogue
+// folder under /crosspromo (CrossPromoHandlers.h).
 
 #include <csignal>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "tools/devserver/AssetsHandlers.h"
+#include "tools/devserver/CrossPromoHandlers.h"
 #include "tools/devserver/DevServer.h"
 
 namespace {
@@ -21,7 +24,7 @@ void OnSignal(int) {
 
 int main(int argc, char** argv) {
     devserver::Options options;
-    std::string assets;
+    std::string assets, crosspromo;
     std::size_t rate = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -36,12 +39,14 @@ int main(int argc, char** argv) {
             options.analyticsLog = argv[++i];
         } else if (arg == "--assets" && hasValue) {
             assets = argv[++i];
+        } else if (arg == "--crosspromo" && hasValue) {
+            crosspromo = argv[++i];
         } else if (arg == "--rate" && hasValue) {
             rate = std::strtoull(argv[++i], nullptr, 10);
         } else {
             std::fprintf(stderr,
                          "usage: crashcar-devserver [--port N] [--host ADDRESS] [--remote-config FILE] "
-                         "[--analytics-log FILE] [--assets DIR] [--rate BYTES_PER_SECOND]\n");
+                         "[--analytics-log FILE] [--assets DIR] [--rate BYTES_PER_SECOND] [--crosspromo DIR]\n");
             return arg == "--help" ? 0 : 2;
         }
     }
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
         assetsHandlers.Mount(server.server());
         assetsHandlers.SetDefaultRate(rate);
     }
+    devserver::CrossPromoHandlers crossPromoHandlers(crosspromo);
+    if (!crosspromo.empty()) crossPromoHandlers.Mount(server.server());
     running = &server;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -58,6 +65,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const bool listened = server.Listen();
     assetsHandlers.Stop();
+    crossPromoHandlers.Stop();
     if (!listened) {
         std::fprintf(stderr, "crashcar-devserver: cannot listen on %s:%d\n", options.host.c_str(), options.port);
         return 1;

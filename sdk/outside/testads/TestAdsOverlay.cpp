@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "sdk/outside/OverlayWidgets.h"
 #include "sdk/outside/testads/TestAdsNetwork.h"
 
 namespace Quarrow::TestAds {
@@ -31,33 +32,9 @@ const Color kCreativeReward{0.45f, 0.85f, 0.25f, 1.f};
 const Color kButton{0.95f, 0.3f, 0.35f, 1.f};
 const Color kInk{0.07f, 0.09f, 0.16f, 1.f};
 
-RectTransform* Rect(const char* name, engine::Transform* parent, Vector2 anchorMin, Vector2 anchorMax,
-                    Vector2 pivot, Vector2 pos, Vector2 size) {
-    GameObject* go = GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<RectTransform>();
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetPivot(pivot);
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
-    return rt;
-}
-engine::Image* Panel(RectTransform* rt, Color c) {
-    auto* img = rt->gameObject()->AddComponent<engine::Image>();
-    img->color = c;
-    return img;
-}
-engine::Text* Label(const char* name, engine::Transform* parent, const std::string& text, int size, Color c,
-                    bool bold = true) {
-    auto* rt = Rect(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    auto* t = rt->gameObject()->AddComponent<engine::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = c;
-    t->fontStyle = bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
-    t->alignment = engine::TextAnchor::MiddleCenter;
-    t->raycastTarget = false;
-    return t;
-}
+using Outside::Overlay::Label;
+using Outside::Overlay::Panel;
+using Outside::Overlay::Rect;
 
 struct Overlay {
     engine::Ref<GameObject> root;
@@ -77,15 +54,7 @@ Overlay& O() {
 GameObject* Root() {
     Overlay& o = O();
     if (o.root) return o.root.get();
-    GameObject* go = GameObject::Create(kRootName);
-    go->AddComponent<RectTransform>();
-    auto* canvas = go->AddComponent<engine::Canvas>();
-    canvas->sortingOrder = 30000;  // above every screen of the game
-    auto* scaler = go->AddComponent<engine::CanvasScaler>();
-    scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = Vector2(1280, 720);
-    scaler->matchWidthOrHeight = 0.5f;
-    engine::SceneManager::DontDestroyOnLoad(go);
+    GameObject* go = Outside::Overlay::CreateCanvas(kRootName, 30000);  // above every screen of the game
     o = Overlay{};
     o.root = go;
     return go;

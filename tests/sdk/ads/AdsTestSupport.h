@@ -11,6 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "sdk/ads/AdsServices.h"
 #include "sdk/ads/IAdsProvider.h"
+#include "sdk/crosspromo/Ads.h"
 #include "sdk/crosspromo/IAd.h"
 #include "sdk/outside/testads/TestAdsSettings.h"
 
