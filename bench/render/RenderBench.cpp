@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Color.h"
+#include "engine/platform/GL.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -104,6 +106,12 @@ void RunFrames(benchmark::State& state, Runtime& rt, RenderSystem& rs) {
         rs.Finish();
     }
     FrameStats s = Graphics::lastFrameStats();
+    // What the driver gave for the samples asked for (it may round up to those it supports).
+    GLint samples = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, RenderSystem::screenFramebuffer());
+    glGetIntegerv(GL_SAMPLES, &samples);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    state.counters["samples"] = std::max(1, int(samples));
     state.counters["drawCalls"] = s.drawCalls;
     state.counters["shadowDrawCalls"] = s.shadowDrawCalls;
     state.counters["objects"] = s.instances;
@@ -137,6 +145,31 @@ BENCHMARK(BM_FrameCars)
     ->Args({200, 0, 1})
     ->Args({200, 1, 4})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The frame's fixed cost: the camera, sun and ground of every scene with no cars.
+void BM_FrameStage(benchmark::State& state) {
+    Screen::SetResolution(1280, 720);
+    Runtime rt;
+    RenderSettings::SetShadows(state.range(0) != 0);
+    RenderSettings::SetAntiAliasing(int(state.range(1)));
+    RenderSystem& rs = rt.RequireSystem<RenderSystem>();
+    if (!rs.available()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Stage();
+    RunFrames(state, rt, rs);
+}
+BENCHMARK(BM_FrameStage)
+    ->ArgNames({"shadows", "aa"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 4})
+    ->Args({1, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // Dents as a crash leaves them: slot n of every material of the part's renderer.
@@ -194,8 +227,13 @@ void BM_FrameKitCars(benchmark::State& state) {
 BENCHMARK(BM_FrameKitCars)
     ->ArgNames({"cars", "shadows", "aa"})
     ->Args({40, 0, 1})
+    ->Args({40, 1, 1})
+    ->Args({40, 0, 2})
+    ->Args({40, 0, 4})
+    ->Args({40, 1, 2})
     ->Args({40, 1, 4})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 }  // namespace
