@@ -154,10 +154,12 @@ void RenderSystem::EnsureScreenTarget() {
             glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
     };
     storage(screenColor_, GL_RGBA8, samples);
-    storage(screenDepth_, GL_DEPTH24_STENCIL8, samples);
+    // Depth without stencil (nothing draws with one): a software rasteriser then tests and
+    // writes depth alone, per sample.
+    storage(screenDepth_, GL_DEPTH_COMPONENT24, samples);
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, screenDepth_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, screenDepth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Debug::LogError("Screen target " + std::to_string(w) + "x" + std::to_string(h) + " is incomplete");
     glClearColor(0, 0, 0, 1);
