@@ -7,6 +7,10 @@
 // without reporting it. (The HUD's counter, which shows MoneyAt(s) during the pan, comes with
 // the screens.)
 //
+// Every level's world holds its own post-crash camera, and the hidden levels' ones stay
+// subscribed to the hub: only the camera of the shown level (the one switched on last, which is
+// `instance` and collects the crash money) pans.
+//
 // Trace: "pan" {"action": "start", "cars": n, "seconds": length, "money": total} and
 // {"action": "end", "money": total}.
 
@@ -40,6 +44,7 @@ public:
     float RoadDistance(const engine::Vector3& p) const;
 
     void Awake() override;
+    void OnEnable() override;
     void OnDestroy() override;
 
 private:
