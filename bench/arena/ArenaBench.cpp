@@ -543,9 +543,9 @@ void ReportAttempt(bool render) {
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
     const double game = engine::Time::timeAsDouble() - game0;
     const bool complete = GameEvents::state == GameEvents::State::COMPLETE;
-    std::printf("attempt %-26s %s: %5d frames, %.2f s wall for %.2f s game = 1/%.1f of game time (at most %d traffic cars)\n",
+    std::printf("attempt %-20s %s: %5d frames, %7.2f s wall for %.2f s game, wall / game %.3f (at most %d traffic cars)\n",
                 render ? "rendered at 1280x720" : "without rendering", complete ? "COMPLETE" : "NOT COMPLETE",
-                engine::Time::frameCount(), wall, game, game / wall, maxTraffic);
+                engine::Time::frameCount(), wall, game, wall / game, maxTraffic);
     std::fflush(stdout);
 }
 
