@@ -6,16 +6,17 @@
 //   layer rules) and every car's wheel rays taken from the loaded scene, driven by a constant
 //   engine force up to the car's cruising speed, with no game logic; mean and p99 of each and
 //   their ratio;
-// - a whole attempt headless, from the level's reset to COMPLETE with the game's 40 traffic
-//   cars (the slingshot pulled and the bomb tapped through scripted pointer input): wall time
+// - a whole attempt headless, from the level's reset (the scene file read) to COMPLETE with the
+//   game's 40 traffic cars (the slingshot pulled and the bomb tapped through scripted pointer input): wall time
 //   over game time, without rendering and with rendering at 1280 x 720;
 // - start-up of the program to its first frame of the arena, headless and (when a display is
 //   there, e.g. under xvfb-run) in a window: wall time of `crashcar --frames 1`, which also
 //   includes its exit.
 //
-//   bench_arena [--physics] [--attempt] [--startup] [--cars N] [--seconds S] [--runs R]
+//   bench_arena [--physics] [--attempt] [--startup] [--cars N] [--seconds S] [--runs R] [--no-render]
 //
-// Without a part named it runs all three. Timings are wall clock; compare ratios on a busy
+// Without a part named it runs all three; --no-render skips the rendered attempt (minutes on a
+// software rasteriser). Timings are wall clock; compare ratios on a busy
 // machine.
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
@@ -107,9 +108,8 @@ private:
     fs::path path_;
 };
 
-// Loads the arena on `level` in a fresh runtime and waits for the player's car; false when the
-// scene does not load or no car appears.
-bool LoadArena(engine::Runtime& rt, const DataDir& data, int level) {
+// Loads the arena file on `level` in a fresh runtime; false when it does not load.
+bool LoadArenaFile(const DataDir& data, int level) {
     engine::SettingsSystem::Find()->SetDataDirectory(data.str());
     engine::Settings::SetInt("level", level);
     engine::Settings::SetInt("level." + std::to_string(level) + ".unlocked", 1);
@@ -118,12 +118,21 @@ bool LoadArena(engine::Runtime& rt, const DataDir& data, int level) {
         std::fprintf(stderr, "bench_arena: %s\n", error.c_str());
         return false;
     }
+    return true;
+}
+
+// Runs frames until the level's reset has built the player's car; false when none appears.
+bool WaitForPlayerCar(engine::Runtime& rt) {
     for (int i = 0; i < 120 && !(GarageManager::instance && GarageManager::instance->playerCar); ++i) rt.Frame();
     if (!GarageManager::instance || !GarageManager::instance->playerCar) {
         std::fprintf(stderr, "bench_arena: the arena built no player car\n");
         return false;
     }
     return true;
+}
+
+bool LoadArena(engine::Runtime& rt, const DataDir& data, int level) {
+    return LoadArenaFile(data, level) && WaitForPlayerCar(rt);
 }
 
 int LiveTraffic() {
@@ -529,9 +538,12 @@ void ReportAttempt(bool render) {
         return;
     }
     rt.AddSystem(std::move(script));
+    // The attempt starts with the level's reset, once the file is read.
+    const auto load0 = Clock::now();
+    if (!LoadArenaFile(data, 0)) return;
     const auto wall0 = Clock::now();
     const double game0 = engine::Time::timeAsDouble();
-    if (!LoadArena(rt, data, 0)) return;
+    if (!WaitForPlayerCar(rt)) return;
     rt.RunFor(1.0);
     for (int i = 0; i < 60 * 20 && !CarNearingTheJunction(); ++i) rt.Frame();
     GameEvents::EnterGameplay();
@@ -543,9 +555,11 @@ void ReportAttempt(bool render) {
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
     const double game = engine::Time::timeAsDouble() - game0;
     const bool complete = GameEvents::state == GameEvents::State::COMPLETE;
-    std::printf("attempt %-20s %s: %5d frames, %7.2f s wall for %.2f s game, wall / game %.3f (at most %d traffic cars)\n",
+    std::printf("attempt %-20s %s: %5d frames, %7.2f s wall for %.2f s game, wall / game %.3f (at most %d traffic "
+                "cars; reading the scene file before it %.2f s)\n",
                 render ? "rendered at 1280x720" : "without rendering", complete ? "COMPLETE" : "NOT COMPLETE",
-                engine::Time::frameCount(), wall, game, wall / game, maxTraffic);
+                engine::Time::frameCount(), wall, game, wall / game, maxTraffic,
+                std::chrono::duration<double>(wall0 - load0).count());
     std::fflush(stdout);
 }
 
@@ -598,7 +612,7 @@ void ReportStartup(bool window, int runs) {
 
 int main(int argc, char** argv) {
     engine::Debug::SetEcho(false);
-    bool physics = false, attempt = false, startup = false;
+    bool physics = false, attempt = false, startup = false, rendered = true;
     int cars = 0, runs = 5;
     float seconds = 4.f;
     for (int i = 1; i < argc; ++i) {
@@ -607,11 +621,13 @@ int main(int argc, char** argv) {
         if (a == "--physics") physics = true;
         else if (a == "--attempt") attempt = true;
         else if (a == "--startup") startup = true;
+        else if (a == "--no-render") rendered = false;
         else if (a == "--cars" && hasValue) cars = std::atoi(argv[++i]);
         else if (a == "--seconds" && hasValue) seconds = std::strtof(argv[++i], nullptr);
         else if (a == "--runs" && hasValue) runs = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: bench_arena [--physics] [--attempt] [--startup] [--cars N] [--seconds S] [--runs R]\n");
+            std::fprintf(stderr, "usage: bench_arena [--physics] [--attempt] [--startup] [--cars N] [--seconds S] [--runs R] "
+                                 "[--no-render]\n");
             return 2;
         }
     }
@@ -625,7 +641,7 @@ int main(int argc, char** argv) {
     }
     if (attempt) {
         ReportAttempt(false);
-        ReportAttempt(true);
+        if (rendered) ReportAttempt(true);
     }
     if (startup) {
         ReportStartup(false, runs);
