@@ -2,10 +2,12 @@
 // each, paint as per-renderer colours, dents on every fifth car), a sky, a light; and the
 // same with the vehicle kit's cars (a player car among traffic of the six traffic models,
 // about 25 parts each, every car dented on its body, hood and a door the way a crash dents
-// them: keywords and vectors on the part renderer's own materials). Each iteration is one
-// whole frame including waiting for the GPU. Arguments: cars, shadows (0/1), anti-aliasing
-// samples. Reports draw calls (those of the shadow map among them) and the llvmpipe thread
-// count (LP_NUM_THREADS; unset means one per core).
+// them: keywords and vectors on the part renderer's own materials); and the bare stage (sky,
+// ground, sun: the fixed cost of a frame). Each iteration is one whole frame including waiting
+// for the GPU; the CPU column is the whole process's (the rasteriser's threads included).
+// Arguments: cars, shadows (0/1), anti-aliasing samples. Reports draw calls (those of the
+// shadow map among them), the samples the driver gave (a software rasteriser may round 2 up
+// to 4) and the llvmpipe thread count (LP_NUM_THREADS; unset means one per core).
 
 #include <benchmark/benchmark.h>
 
