@@ -2,13 +2,16 @@
 // each, paint as per-renderer colours, dents on every fifth car), a sky, a light; and the
 // same with the vehicle kit's cars (a player car among traffic of the six traffic models,
 // about 25 parts each, every car dented on its body, hood and a door the way a crash dents
-// them: keywords and vectors on the part renderer's own materials). Each iteration is one
-// whole frame including waiting for the GPU. Arguments: cars, shadows (0/1), anti-aliasing
-// samples. Reports draw calls (those of the shadow map among them) and the llvmpipe thread
-// count (LP_NUM_THREADS; unset means one per core).
+// them: keywords and vectors on the part renderer's own materials); and the bare stage (sky,
+// ground, sun: the fixed cost of a frame). Each iteration is one whole frame including waiting
+// for the GPU; the CPU column is the whole process's (the rasteriser's threads included).
+// Arguments: cars, shadows (0/1), anti-aliasing samples. Reports draw calls (those of the
+// shadow map among them), the samples the driver gave (a software rasteriser may round 2 up
+// to 4) and the llvmpipe thread count (LP_NUM_THREADS; unset means one per core).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,6 +20,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Color.h"
+#include "engine/platform/GL.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -104,6 +108,12 @@ void RunFrames(benchmark::State& state, Runtime& rt, RenderSystem& rs) {
         rs.Finish();
     }
     FrameStats s = Graphics::lastFrameStats();
+    // What the driver gave for the samples asked for (it may round up to those it supports).
+    GLint samples = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, RenderSystem::screenFramebuffer());
+    glGetIntegerv(GL_SAMPLES, &samples);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    state.counters["samples"] = std::max(1, int(samples));
     state.counters["drawCalls"] = s.drawCalls;
     state.counters["shadowDrawCalls"] = s.shadowDrawCalls;
     state.counters["objects"] = s.instances;
@@ -137,6 +147,31 @@ BENCHMARK(BM_FrameCars)
     ->Args({200, 0, 1})
     ->Args({200, 1, 4})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The frame's fixed cost: the camera, sun and ground of every scene with no cars.
+void BM_FrameStage(benchmark::State& state) {
+    Screen::SetResolution(1280, 720);
+    Runtime rt;
+    RenderSettings::SetShadows(state.range(0) != 0);
+    RenderSettings::SetAntiAliasing(int(state.range(1)));
+    RenderSystem& rs = rt.RequireSystem<RenderSystem>();
+    if (!rs.available()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Stage();
+    RunFrames(state, rt, rs);
+}
+BENCHMARK(BM_FrameStage)
+    ->ArgNames({"shadows", "aa"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 4})
+    ->Args({1, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // Dents as a crash leaves them: slot n of every material of the part's renderer.
@@ -194,8 +229,13 @@ void BM_FrameKitCars(benchmark::State& state) {
 BENCHMARK(BM_FrameKitCars)
     ->ArgNames({"cars", "shadows", "aa"})
     ->Args({40, 0, 1})
+    ->Args({40, 1, 1})
+    ->Args({40, 0, 2})
+    ->Args({40, 0, 4})
+    ->Args({40, 1, 2})
     ->Args({40, 1, 4})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 }  // namespace

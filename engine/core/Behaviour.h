@@ -20,6 +20,7 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool enabledSelf() const override { return enabled_; }
+    Behaviour* AsBehaviour() override { return this; }
     bool isActiveAndEnabled() const;
 
     virtual void Start() {}

@@ -15,6 +15,7 @@
 
 namespace engine {
 
+class Behaviour;
 class Transform;
 struct Collision;
 class Collider;
@@ -56,6 +57,9 @@ public:
 
     // Whether the component takes part (Behaviours can be disabled; other components cannot).
     virtual bool enabledSelf() const { return true; }
+    // This component as a Behaviour, or null: what a dynamic_cast would give, for loops that
+    // ask every component of an object many times a step (collision callbacks).
+    virtual Behaviour* AsBehaviour() { return nullptr; }
 
     // Subscribes for the rest of this component's life: the callback runs only while the
     // component exists and is removed from the list when the component is destroyed. For

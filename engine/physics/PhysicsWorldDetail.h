@@ -46,7 +46,7 @@ void ForEachBehaviour(GameObject* go, F&& f) {
     if (!go) return;
     Ref<GameObject> guard(go);
     for (size_t i = 0; guard && i < go->components().size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(go->components()[i].get());
+        Behaviour* b = go->components()[i]->AsBehaviour();
         if (!b) continue;
         try {
             f(b);

@@ -40,16 +40,35 @@ void StripBuilder::Build(const std::vector<Vector3>& pts, const std::vector<floa
                          bool loop) {
     points_ = int(pts.size());
     if (points_ < 2) return;
+    path_ = pts;
+    frac_ = t;
+    if (loop) {
+        path_.push_back(pts[0]);
+        frac_.push_back(1.f);
+    }
+    startWidth_ = startWidth, endWidth_ = endWidth;
+    startColor_ = startColor, endColor_ = endColor;
+    mode_ = mode;
+    Vector3 mn = path_[0], mx = path_[0];
+    for (const Vector3& p : path_) mn = Vector3::Min(mn, p), mx = Vector3::Max(mx, p);
+    bounds_.SetMinMax(mn, mx);
+    bounds_.Expand(std::max(startWidth, endWidth));
+    meshDirty_ = true;
+}
+
+Mesh* StripBuilder::mesh() {
+    if (points_ < 2) return nullptr;
+    if (meshDirty_) BuildMesh();
+    return mesh_.get();
+}
+
+void StripBuilder::BuildMesh() {
+    meshDirty_ = false;
     if (!mesh_) {
         mesh_ = std::make_shared<Mesh>();
         mesh_->MarkDynamic();
     }
-    std::vector<Vector3> path = pts;
-    std::vector<float> frac = t;
-    if (loop) {
-        path.push_back(pts[0]);
-        frac.push_back(1.f);
-    }
+    const std::vector<Vector3>& path = path_;
     std::size_t n = path.size();
     std::vector<Vector3> v, nrm;
     std::vector<Vector2> uv;
@@ -58,23 +77,20 @@ void StripBuilder::Build(const std::vector<Vector3>& pts, const std::vector<floa
     float total = 0;
     for (std::size_t i = 1; i < n; ++i) total += Vector3::Distance(path[i - 1], path[i]);
     float run = 0;
-    float maxW = std::max(startWidth, endWidth);
-    Vector3 mn = path[0], mx = path[0];
     for (std::size_t i = 0; i < n; ++i) {
         if (i > 0) run += Vector3::Distance(path[i - 1], path[i]);
         Vector3 prev = path[i > 0 ? i - 1 : i], next = path[i + 1 < n ? i + 1 : i];
         Vector3 tangent = (next - prev).normalized();
-        float f = frac[i];
-        float half = (startWidth + (endWidth - startWidth) * f) * 0.5f;
-        Color c = Color::LerpUnclamped(startColor, endColor, f);
-        float u = mode == LineTextureMode::Stretch ? (total > 0 ? run / total : 0) : run;
+        float f = frac_[i];
+        float half = (startWidth_ + (endWidth_ - startWidth_) * f) * 0.5f;
+        Color c = Color::LerpUnclamped(startColor_, endColor_, f);
+        float u = mode_ == LineTextureMode::Stretch ? (total > 0 ? run / total : 0) : run;
         for (int side = 0; side < 2; ++side) {
             v.push_back(path[i]);
             nrm.push_back(tangent * half);
             uv.push_back({u, float(side)});
             col.push_back(c);
         }
-        mn = Vector3::Min(mn, path[i]), mx = Vector3::Max(mx, path[i]);
     }
     std::vector<int> idx;
     idx.reserve((n - 1) * 6);
@@ -88,8 +104,6 @@ void StripBuilder::Build(const std::vector<Vector3>& pts, const std::vector<floa
     mesh_->SetUVs(std::move(uv));
     mesh_->SetColors(std::move(col));
     mesh_->SetTriangles(std::move(idx));
-    bounds_.SetMinMax(mn, mx);
-    bounds_.Expand(maxW);
 }
 
 void LineRenderer::Awake() {

@@ -15,7 +15,9 @@ namespace engine {
 
 enum class LineTextureMode { Stretch = 0, Tile = 1 };
 
-// Builds the strip mesh of a polyline (shared by lines and trails).
+// Builds the strip mesh of a polyline (shared by lines and trails). The bounds follow every
+// Build; the mesh is made when something draws it, so frames nobody draws (no camera sees it,
+// rendering off) build none.
 class StripBuilder {
 public:
     // `u` runs along the strip as the texture mode says; widths and colours are interpolated
@@ -23,13 +25,22 @@ public:
     void Build(const std::vector<Vector3>& worldPoints, const std::vector<float>& t, float startWidth,
                float endWidth, const Color& startColor, const Color& endColor, LineTextureMode mode,
                bool loop);
-    Mesh* mesh() { return points_ >= 2 ? mesh_.get() : nullptr; }
+    Mesh* mesh();
     const Bounds& bounds() const { return bounds_; }
 
 private:
+    void BuildMesh();
+
     std::shared_ptr<Mesh> mesh_;
     int points_ = 0;
     Bounds bounds_;
+    // The last Build's input, for the mesh.
+    std::vector<Vector3> path_;
+    std::vector<float> frac_;
+    float startWidth_ = 0, endWidth_ = 0;
+    Color startColor_, endColor_;
+    LineTextureMode mode_ = LineTextureMode::Stretch;
+    bool meshDirty_ = false;
 };
 
 class LineRenderer final : public Renderer {

@@ -140,14 +140,37 @@ void ParticleSystem::Simulate(float dt) {
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
     if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
-    BuildMesh();
+    UpdateBounds();
+    meshDirty_ = true;
 }
 
-void ParticleSystem::BuildMesh() {
+float ParticleSystem::HalfSize(const Particle& p) const {
+    return p.size * (1.f + (endSize - 1.f) * (p.age / p.lifetime)) * 0.5f;
+}
+
+void ParticleSystem::UpdateBounds() {
     if (particles_.empty()) {
         bounds_ = Bounds(transform()->position(), Vector3::zero());
         return;
     }
+    Vector3 mn = particles_[0].position, mx = mn;
+    float maxSize = 0;
+    for (const Particle& p : particles_) {
+        mn = Vector3::Min(mn, p.position), mx = Vector3::Max(mx, p.position);
+        maxSize = std::max(maxSize, HalfSize(p) * 2);
+    }
+    Bounds b;
+    b.SetMinMax(mn, mx);
+    b.Expand(maxSize * 1.5f);
+    bounds_ = simulationSpace == ParticleSystemSimulationSpace::Local
+                  ? TransformBounds(b, transform()->localToWorldMatrix())
+                  : b;
+}
+
+// The quads of the particles as the last step left them; made only when something draws them.
+void ParticleSystem::BuildMesh() {
+    meshDirty_ = false;
+    if (particles_.empty()) return;
     if (!mesh_) {
         mesh_ = std::make_shared<Mesh>();
         mesh_->MarkDynamic();
@@ -158,12 +181,10 @@ void ParticleSystem::BuildMesh() {
     std::vector<Color> col(n * 4);
     std::vector<int> idx(n * 6);
     const Vector2 corners[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-    Vector3 mn = particles_[0].position, mx = mn;
-    float maxSize = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Particle& p = particles_[i];
         float f = p.age / p.lifetime;
-        float half = p.size * (1.f + (endSize - 1.f) * f) * 0.5f;
+        float half = HalfSize(p);
         Color c = p.color * Color::LerpUnclamped(Color::white(), endColor, f);
         for (int k = 0; k < 4; ++k) {
             v[i * 4 + k] = p.position;
@@ -174,8 +195,6 @@ void ParticleSystem::BuildMesh() {
         int b = int(i * 4);
         int tri[6] = {b, b + 2, b + 1, b + 1, b + 2, b + 3};
         std::copy(tri, tri + 6, idx.begin() + std::ptrdiff_t(i * 6));
-        mn = Vector3::Min(mn, p.position), mx = Vector3::Max(mx, p.position);
-        maxSize = std::max(maxSize, half * 2);
     }
     mesh_->Clear();
     mesh_->SetVertices(std::move(v));
@@ -183,15 +202,10 @@ void ParticleSystem::BuildMesh() {
     mesh_->SetUVs(std::move(uv));
     mesh_->SetColors(std::move(col));
     mesh_->SetTriangles(std::move(idx));
-    Bounds b;
-    b.SetMinMax(mn, mx);
-    b.Expand(maxSize * 1.5f);
-    bounds_ = simulationSpace == ParticleSystemSimulationSpace::Local
-                  ? TransformBounds(b, transform()->localToWorldMatrix())
-                  : b;
 }
 
 void ParticleSystem::CollectDraws(std::vector<DrawItem>& out, const Camera&) {
+    if (meshDirty_) BuildMesh();
     if (particles_.empty() || !mesh_) return;
     Matrix4x4 model = simulationSpace == ParticleSystemSimulationSpace::Local
                           ? transform()->localToWorldMatrix()

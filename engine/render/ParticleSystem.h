@@ -71,6 +71,8 @@ private:
         Color color;
     };
     float Vary(float v);
+    float HalfSize(const Particle& p) const;
+    void UpdateBounds();
     void BuildMesh();
 
     std::vector<Particle> particles_;
@@ -78,6 +80,7 @@ private:
     float time_ = 0, emitAccumulator_ = 0;
     std::minstd_rand rng_;
     std::shared_ptr<Mesh> mesh_;
+    bool meshDirty_ = false;
     Bounds bounds_;
 };
 

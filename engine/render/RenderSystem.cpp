@@ -154,10 +154,12 @@ void RenderSystem::EnsureScreenTarget() {
             glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
     };
     storage(screenColor_, GL_RGBA8, samples);
-    storage(screenDepth_, GL_DEPTH24_STENCIL8, samples);
+    // Depth without stencil (nothing draws with one): a software rasteriser then tests and
+    // writes depth alone, per sample.
+    storage(screenDepth_, GL_DEPTH_COMPONENT24, samples);
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, screenDepth_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, screenDepth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Debug::LogError("Screen target " + std::to_string(w) + "x" + std::to_string(h) + " is incomplete");
     glClearColor(0, 0, 0, 1);
@@ -257,7 +259,9 @@ void RenderSystem::OnRender() {
 
 void RenderSystem::OnEndFrame() {
     if (ok_ && !presentedThisFrame_) {
-        display_->Present(ResolveScreen(), screenW_, screenH_);
+        // A headless display shows nothing: the multisampled image is resolved only when
+        // something reads it (ReadScreen, screenReadFramebuffer), not every frame.
+        if (display_->kind() == Display::Kind::Window) display_->Present(ResolveScreen(), screenW_, screenH_);
         presentedThisFrame_ = true;
     }
     last_ = stats_;
@@ -425,13 +429,16 @@ void RenderSystem::DrawSky(const Camera&, const Matrix4x4& view, const Matrix4x4
     ShaderProgram* p = const_cast<Shader*>(shader)->GetProgram(sky->activeKeywords());
     if (!p) return;
     SetState(*shader, true);
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane (depth 1): passes only where the clear value is still in the buffer.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     currentProgram_ = nullptr;
     UseProgram(p, *shader, view, viewProj, Vector3::zero());
     ApplyProperties(*p, *sky, *shader, nullptr);
     DrawInstanced(*quad_, 0, 0, 1);
     currentState_ = nullptr;
+    currentProgram_ = nullptr;
 }
 
 void RenderSystem::RenderCamera(Camera& cam, const std::shared_ptr<Shader>& replacement) {
@@ -478,8 +485,14 @@ void RenderSystem::RenderCamera(Camera& cam, const std::shared_ptr<Shader>& repl
     glActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
     glBindTexture(GL_TEXTURE_2D, shadowActive_ ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
+    // The sky goes between the opaque and the transparent queues: drawn at the far plane
+    // with the depth test, it shades only the pixels no opaque object covers.
+    const auto firstTransparent = std::partition_point(
+        items.begin(), items.end(), [](const Prepared& p) { return p.queue < kTransparentQueue; });
+    const std::size_t opaque = std::size_t(firstTransparent - items.begin());
+    DrawItems(items, 0, opaque, view, viewProj, camPos);
     if (cam.clearFlags == CameraClearFlags::Skybox && !replacement) DrawSky(cam, view, viewProj);
-    DrawItems(items, view, viewProj, camPos);
+    DrawItems(items, opaque, items.size(), view, viewProj, camPos);
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -517,10 +530,15 @@ void RenderSystem::PrepareItems(Camera& cam, const Matrix4x4& viewProj, const Ve
 
     items.clear();
     items.reserve(scratch_.size());
+    // Casters drawn two-sided by their own shader cast from both sides.
+    const std::shared_ptr<Shader> twoSidedCaster =
+        castersOnly ? Shader::Find("Hidden/ShadowCasterTwoSided") : std::shared_ptr<Shader>();
     for (const DrawItem& d : scratch_) {
         Prepared p;
         p.item = d;
-        const Shader* s = replacement ? replacement.get() : d.material->shader().get();
+        const Shader* own = d.material->shader().get();
+        const Shader* s = replacement ? replacement.get() : own;
+        if (castersOnly && own && own->desc().cull == CullMode::Off && twoSidedCaster) s = twoSidedCaster.get();
         if (!s) continue;
         p.shader = s;
         if (replacement) {
@@ -667,7 +685,7 @@ void RenderSystem::RenderShadowMap(Camera& cam) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
     const int drawCalls = stats_.drawCalls;
-    DrawItems(items, view, viewProj, lightPos);
+    DrawItems(items, 0, items.size(), view, viewProj, lightPos);
     stats_.shadowDrawCalls += stats_.drawCalls - drawCalls;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -679,17 +697,17 @@ void RenderSystem::RenderShadowMap(Camera& cam) {
     shadowReady_ = true;
 }
 
-void RenderSystem::DrawItems(std::vector<Prepared>& items, const Matrix4x4& view, const Matrix4x4& viewProj,
-                             const Vector3& camPos) {
+void RenderSystem::DrawItems(std::vector<Prepared>& items, std::size_t first, std::size_t last,
+                             const Matrix4x4& view, const Matrix4x4& viewProj, const Vector3& camPos) {
     const Material* boundMaterial = nullptr;
     const PropertySheet* boundOverrides = nullptr;
     unsigned boundVersion = 0;
-    for (std::size_t i = 0; i < items.size();) {
+    for (std::size_t i = first; i < last;) {
         Prepared& p = items[i];
         // Extend the batch over following items that differ only in per-instance values.
         std::size_t j = i + 1;
         if (p.item.overridesInstanceable) {
-            while (j < items.size()) {
+            while (j < last) {
                 const Prepared& q = items[j];
                 bool sameMaterial = q.item.material == p.item.material ||
                                     (q.batch == p.batch && q.item.material->BatchesWith(*p.item.material));

@@ -84,8 +84,9 @@ private:
     void PrepareItems(Camera& cam, const Matrix4x4& viewProj, const Vector3& camPos, const Vector3& camFwd,
                       const std::shared_ptr<Shader>& replacement, bool castersOnly, std::vector<Prepared>& items);
     void RenderShadowMap(Camera& cam);
-    void DrawItems(std::vector<Prepared>& items, const Matrix4x4& view, const Matrix4x4& viewProj,
-                   const Vector3& camPos);
+    // Draws items [first, last) in order, batching neighbours that differ only per instance.
+    void DrawItems(std::vector<Prepared>& items, std::size_t first, std::size_t last, const Matrix4x4& view,
+                   const Matrix4x4& viewProj, const Vector3& camPos);
     void UseProgram(ShaderProgram* p, const Shader& shader, const Matrix4x4& view, const Matrix4x4& viewProj,
                     const Vector3& camPos);
     void ApplyProperties(ShaderProgram& p, const Material& m, const Shader& shader,

@@ -31,7 +31,9 @@ uniform mat4 u_View;
 uniform vec3 _WorldSpaceCameraPos;
 uniform int u_Billboard;
 uniform vec4 _Time;
+uniform mat4 u_ShadowMatrix;   // world to the shadow map's texture space (xy) and depth (z)
 out vec3 v_WorldPos;
+out vec4 v_ShadowPos;
 out vec3 v_Normal;
 out vec2 v_UV;
 out vec2 v_UV0;
@@ -71,6 +73,7 @@ void EngineVertex(vec3 p, vec3 n) {
         wn = normalize(m * (n / max(s2, vec3(1e-12))));
     }
     v_WorldPos = wp;
+    v_ShadowPos = u_ShadowMatrix * vec4(wp, 1.0);
     v_Normal = wn;
     v_UV0 = in_UV;
     v_UV = in_UV * i_ST.xy + i_ST.zw;
@@ -83,6 +86,7 @@ void EngineVertex(vec3 p, vec3 n) {
 
 const char* kFragmentHeader = R"(
 in vec3 v_WorldPos;
+in vec4 v_ShadowPos;
 in vec3 v_Normal;
 in vec2 v_UV;
 in vec2 v_UV0;
@@ -95,38 +99,45 @@ uniform vec3 _LightColor;   // colour × intensity
 uniform vec3 _AmbientColor;
 uniform vec4 _Time;
 uniform sampler2DShadow u_ShadowMap;
-uniform mat4 u_ShadowMatrix;   // world to the shadow map's texture space (xy) and depth (z)
 uniform vec4 u_ShadowParams;   // x: on, y: one texel, z: depth bias, w: strength
 out vec4 o_Color;
 
 // How much of the main light reaches this point: 1 lit, lower in the shadow of something
-// between it and the light. A 3 x 3 filtered lookup softens the edge; outside the shadow
-// map everything is lit.
+// between it and the light. The map compares with bilinear filtering, so four lookups half a
+// texel apart weigh a 3 x 3 texel neighbourhood (a soft edge for a quarter of the lookups of
+// a 3 x 3 grid); outside the shadow map everything is lit. Callers skip it where the surface
+// faces away from the light, which needs no shadow.
 float EngineShadow(float ndl) {
     if (u_ShadowParams.x < 0.5) return 1.0;
-    vec4 p = u_ShadowMatrix * vec4(v_WorldPos, 1.0);
-    vec3 c = p.xyz / p.w;
+    vec3 c = v_ShadowPos.xyz / v_ShadowPos.w;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-    float bias = u_ShadowParams.z * (1.0 + 2.0 * (1.0 - ndl));
-    float lit = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            lit += texture(u_ShadowMap, vec3(c.xy + vec2(x, y) * u_ShadowParams.y, c.z - bias));
-    return mix(1.0, lit / 9.0, u_ShadowParams.w);
+    float z = c.z - u_ShadowParams.z * (1.0 + 2.0 * (1.0 - ndl));
+    float h = 0.5 * u_ShadowParams.y;
+    float lit = texture(u_ShadowMap, vec3(c.xy + vec2(-h, -h), z)) + texture(u_ShadowMap, vec3(c.xy + vec2(h, -h), z)) +
+                texture(u_ShadowMap, vec3(c.xy + vec2(-h, h), z)) + texture(u_ShadowMap, vec3(c.xy + vec2(h, h), z));
+    return mix(1.0, lit * 0.25, u_ShadowParams.w);
 }
 
-vec3 EngineLighting(vec3 albedo, vec3 n) {
-    float ndl = max(dot(n, -_LightDir), 0.0);
-    float lit = EngineShadow(ndl);
+// Ambient plus the main light over `albedo`, the light scaled by `lit`.
+vec3 EngineLit(vec3 albedo, float ndl, float lit) {
     return albedo * (_AmbientColor + _LightColor * ndl * lit);
 }
-// Lambert plus a soft highlight, for glossy paint.
+vec3 EngineLighting(vec3 albedo, vec3 n) {
+    float ndl = max(dot(n, -_LightDir), 0.0);
+    return EngineLit(albedo, ndl, ndl > 0.0 ? EngineShadow(ndl) : 0.0);
+}
+// Lambert plus a soft highlight, for glossy paint; both dim in shadow, and faces turned away
+// from the light get neither.
 vec3 EngineLightingGloss(vec3 albedo, vec3 n, float gloss) {
     vec3 v = normalize(_WorldSpaceCameraPos - v_WorldPos);
     vec3 h = normalize(v - _LightDir);
-    float highlight = pow(max(dot(n, h), 0.0), 48.0) * gloss;
-    float lit = EngineShadow(max(dot(n, -_LightDir), 0.0));
-    return EngineLighting(albedo, n) + _LightColor * highlight * lit;
+    float ndl = max(dot(n, -_LightDir), 0.0);
+    float lit = ndl > 0.0 ? EngineShadow(ndl) : 0.0;
+    // x^48 by squaring: the same curve as pow() for a fraction of its cost per pixel.
+    float x = max(dot(n, h), 0.0);
+    float x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
+    float highlight = x16 * x16 * x16 * gloss;
+    return EngineLit(albedo, ndl, lit) + _LightColor * highlight * lit;
 }
 )";
 
@@ -149,7 +160,7 @@ void main() {
 // part (the same direction for all of them, so split edges stay closed), deepest at the
 // centre with a smooth falloff; the normal tilts with the slope of the dent. The spheres come
 // per instance, so dented parts of the same mesh still draw together.
-const char* kCarPaintVertex = R"(
+const char* kDentVertex = R"(
 uniform float _DeformDepth;
 void Dent(inout vec3 p, inout vec3 n, vec4 d) {
     float r = d.w;
@@ -170,9 +181,7 @@ void Dent(inout vec3 p, inout vec3 n, vec4 d) {
     g -= n * dot(g, n);
     n = normalize(n - g);
 }
-void main() {
-    vec3 p = in_Position;
-    vec3 n = in_Normal;
+void Dents(inout vec3 p, inout vec3 n) {
 #ifdef DEFORM1
     Dent(p, n, i_Deform1);
 #endif
@@ -185,7 +194,26 @@ void main() {
 #ifdef DEFORM4
     Dent(p, n, i_Deform4);
 #endif
+}
+)";
+
+const std::string kCarPaintVertex = std::string(kDentVertex) + R"(
+void main() {
+    vec3 p = in_Position;
+    vec3 n = in_Normal;
+    Dents(p, n);
     EngineVertex(p, n);
+}
+)";
+
+// The shadow map's vertex stage: the dented position and nothing else the fragment stage
+// would interpolate.
+const std::string kShadowCasterVertex = std::string(kDentVertex) + R"(
+void main() {
+    vec3 p = in_Position;
+    vec3 n = in_Normal;
+    Dents(p, n);
+    gl_Position = u_ViewProj * (i_Model * vec4(p, 1.0));
 }
 )";
 
@@ -245,12 +273,15 @@ uniform vec4 _SkyColor;
 uniform vec4 _HorizonColor;
 uniform vec4 _GroundColor;
 void main() {
-    float y = normalize(v_Dir).y;
-    vec3 c = y > 0.0 ? mix(_HorizonColor.rgb, _SkyColor.rgb, pow(y, 0.6))
-                     : mix(_HorizonColor.rgb, _GroundColor.rgb, pow(-y, 0.4));
+    vec3 dir = normalize(v_Dir);
+    float y = dir.y;
+    // Above the horizon towards the sky colour, below towards the ground (one pow per pixel).
+    bool up = y > 0.0;
+    vec3 c = mix(_HorizonColor.rgb, up ? _SkyColor.rgb : _GroundColor.rgb, pow(abs(y), up ? 0.6 : 0.4));
     // Sun glow towards the light.
-    float sun = max(dot(normalize(v_Dir), -_LightDir), 0.0);
-    c += _LightColor * 0.25 * pow(sun, 64.0);
+    float sun = max(dot(dir, -_LightDir), 0.0);
+    float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
+    c += _LightColor * 0.25 * (s32 * s32);
     o_Color = vec4(c, 1.0);
 }
 )";
@@ -349,12 +380,19 @@ void AddBuiltins() {
     }
     {
         // Depth only, for the shadow map: every opaque object is drawn with this instead of its
-        // own shader, dents included (the car paint's vertex stage, harmless without them).
+        // own shader, dents included, with no fragment work. Only the faces turned away from
+        // the light are drawn: closed shapes cast the same shadow, surfaces facing the light
+        // cannot shadow themselves (no acne), and a flat ground casts nothing at all.
         ShaderDesc d;
         d.name = "Hidden/ShadowCaster";
-        d.vertex = kCarPaintVertex;
-        d.fragment = "void main() { o_Color = vec4(1.0); }\n";
+        d.vertex = kShadowCasterVertex;
+        d.fragment = "void main() {}\n";
+        d.cull = CullMode::Front;
         d.defaults["_DeformDepth"] = {0.5f, 0, 0, 0};
+        add(d);
+        // For objects drawn two-sided: both sides cast.
+        d.name = "Hidden/ShadowCasterTwoSided";
+        d.cull = CullMode::Off;
         add(d);
     }
     {

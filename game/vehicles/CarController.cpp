@@ -62,8 +62,7 @@ void CarController::FixedUpdate() {
             engine::Quaternion rot;
             w->GetWorldPose(pos, rot);
             engine::Transform* visual = w->transform()->GetChild(0);
-            visual->SetPosition(pos);
-            visual->SetRotation(rot);
+            visual->SetPositionAndRotation(pos, rot.normalized());
         }
     }
 }
