@@ -4,8 +4,7 @@
 // second plus 4 seconds, eased at both ends) while the money counter climbs in step to the
 // attempt's crash money (`damageTotalMoney`, which every paying traffic car adds to). The end
 // of the pan is the end of the attempt (the hub's final-pan-complete). A reset stops a pan
-// without reporting it. (The HUD's counter, which shows MoneyAt(s) during the pan, comes with
-// the screens.)
+// without reporting it. While it pans, the HUD's counter shows MoneyAt(s) (UIHudScreen::SetDamageDone).
 //
 // Trace: "pan" {"action": "start", "cars": n, "seconds": length, "money": total} and
 // {"action": "end", "money": total}.

@@ -6,5 +6,11 @@ list(APPEND game_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/UIBaseScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIBaseScreenEx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIButtonLook.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UICarControlButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UICarDamageMoneyDisplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIHudScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIMainScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIPowerBarCircle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UISlingshotIndicator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UITapToStart.cpp
 )
