@@ -32,6 +32,8 @@ void PostCrashCamera::Awake() {
     GameEvents::onCrashEnding.Add(this, &PostCrashCamera::OnCrashEnding);
 }
 
+void PostCrashCamera::OnEnable() { instance = this; }
+
 void PostCrashCamera::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
@@ -58,6 +60,7 @@ float PostCrashCamera::RoadDistance(const Vector3& p) const {
 }
 
 void PostCrashCamera::OnCrashEnding() {
+    if (!gameObject()->activeInHierarchy()) return;
     if (!startPoint || !endPoint || !startPointCamera || !endPointCamera) return;
     std::vector<float> distances;
     for (CarData* car : CarData::objects) {
