@@ -60,6 +60,9 @@ void UIMainScreen::UpdateGarageIcon() {
 }
 
 void UIMainScreen::OnClickTapToStart() {
+    // Only the menu starts play: a tap while the screen goes away (or while it is up because
+    // play was entered elsewhere) is the player's next gesture, not a start.
+    if (GameEvents::state != GameEvents::State::MENU) return;
     EnableButtons(false);
     GameEvents::EnterGameplay();
     Hide();

@@ -6,7 +6,7 @@
 // vehicle waits to be unlocked.
 //
 // The tap to start (OnClickTapToStart, bound to the UITapToStart area in data) disables the
-// buttons, enters gameplay and hides the screen. The map and garage buttons show the screens
+// buttons, enters gameplay and hides the screen; outside the menu state it does nothing. The map and garage buttons show the screens
 // named in `levelShopScreen` and `vehicleShopScreen` (the shops).
 
 #include "engine/core/ClassState.h"

@@ -158,7 +158,8 @@ def arena_templates():
         return obj(name, scale=[0.02, 0.02, 0.02], components=[
             comp("RectTransform", sizeDelta=[400, 100]),
             comp("Canvas", renderMode=2, faceCamera=True),
-            comp("DestroyOnReset")], children=[
+            comp("DestroyOnReset"),
+            comp("UICarDamageMoneyDisplay", dummyText="Shadow", moneyText="Text")], children=[
             obj("Shadow", components=[
                 comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0], anchoredPosition=[4, -4]),
                 comp("Text", text="", fontSize=size, fontStyle=1, alignment=4, color=[0.1, 0.1, 0.15, 0.85],
@@ -596,8 +597,22 @@ def crash_arena():
             comp("Camera", fieldOfView=55, clearFlags=1, mainCamera=True, farClipPlane=600, cullingMask=MAIN_MASK)]),
         obj("Sun", rot=[50, -35, 0], components=[comp("Light", color=[1, 0.96, 0.86], intensity=1.15)]),
         arena,
-    ]}
+    ] + screens()}
     write("scenes/crash_arena.json", scene)
+
+
+def screens():
+    """The screens over the game (content/templates/ui): the HUD below the main screen, on a
+    canvas that scales as a phone UI does, with the event system that feeds them the pointer."""
+    return [
+        obj("EventSystem", components=[comp("EventSystem")]),
+        obj("Canvas", components=[
+            comp("RectTransform"),
+            comp("Canvas", renderMode=0, sortingOrder=0),
+            comp("CanvasScaler", uiScaleMode=1, referenceResolution=[1080, 720], screenMatchMode=1)], children=[
+            inst("ui/UIHudScreen", "UIHudScreen"),
+            inst("ui/UIMainScreen", "UIMainScreen")]),
+    ]
 
 
 def fix_paths(o, old, new):
@@ -673,7 +688,7 @@ def crash_sample():
             comp("Camera", fieldOfView=55, clearFlags=1, mainCamera=True, farClipPlane=400)]),
         obj("Sun", rot=[50, -35, 0], components=[comp("Light", color=[1, 0.96, 0.86], intensity=1.15)]),
         sample,
-    ]}
+    ] + screens()}
     write("scenes/crash_sample.json", scene)
 
 

@@ -309,6 +309,15 @@ TEST_F(MainScreenFixture, ShowsOnResetAndOnAWeakReleaseAndTapToStartEntersGamepl
     for (auto& b : main->_buttons) EXPECT_TRUE(b->IsInteractable());
 }
 
+TEST_F(MainScreenFixture, ATapOutsideTheMenuStartsNothing) {
+    GameEvents::EnterReset(true);
+    GameEvents::EnterGameplay();  // entered elsewhere: the screen is still up
+    GameEvents::EnterInitialCrash();
+    main->OnClickTapToStart();
+    EXPECT_EQ(GameEvents::state, State::INITIAL_CRASH);
+    EXPECT_TRUE(main->isVisible());
+}
+
 TEST_F(MainScreenFixture, ShopsAndBalanceOnlyAfterTheFirstPlay) {
     ASSERT_TRUE(main->mapButton && main->garageButton && main->upgradesPanel && main->moneyDisplay);
     LevelManager::SetCurrentPlayNumber(0);
