@@ -1,0 +1,10 @@
+list(APPEND game_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AndroidSpecificUI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SortOrder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextFlash.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIBaseCurrencyDisplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIBaseScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIBaseScreenEx.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIButtonLook.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UICarDamageMoneyDisplay.cpp
+)
