@@ -18,7 +18,9 @@ void UIFpsCounter::Awake() {
     if (!m_Text) m_Text = GetComponent<engine::Text>();
 }
 
-void UIFpsCounter::Update() { Tick(engine::Time::unscaledDeltaTime()); }
+void UIFpsCounter::Update() {
+    Tick(engine::Time::unscaledDeltaTime());
+}
 
 void UIFpsCounter::Tick(float dt) {
     if (timer <= 0)

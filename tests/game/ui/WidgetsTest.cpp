@@ -55,13 +55,13 @@ TEST(FpsCounterTest, SamplesOncePerRefreshAndKeepsTheSampleBetween) {
     // The timer restarts at 0.5 on the first frame, then counts down; the frame at which it
     // reaches 0 samples 1/dt (whole part).
     const Step steps[] = {
-        {0.1f, "0 FPS"},     // timer 0 -> restarts at 0.5
-        {0.2f, "0 FPS"},     // 0.3
-        {0.2f, "0 FPS"},     // 0.1
-        {0.03f, "0 FPS"},    // 0.07
-        {0.3f, "3 FPS"},     // -0.23: sample 1/0.3 = 3.33
-        {0.016f, "3 FPS"},   // restarts at 0.5, keeps the sample
-        {0.5f, "2 FPS"},     // 0: sample
+        {0.1f, "0 FPS"},    // timer 0 -> restarts at 0.5
+        {0.2f, "0 FPS"},    // 0.3
+        {0.2f, "0 FPS"},    // 0.1
+        {0.03f, "0 FPS"},   // 0.07
+        {0.3f, "3 FPS"},    // -0.23: sample 1/0.3 = 3.33
+        {0.016f, "3 FPS"},  // restarts at 0.5, keeps the sample
+        {0.5f, "2 FPS"},    // 0: sample
     };
     for (const auto& s : steps) {
         fps->Tick(s.dt);

@@ -1,0 +1,204 @@
+#pragma once
+// A crash-arena scene reduced to what the result screens talk to: the game-side SDK
+// controllers over the real facade with an ad provider whose fill the test sets (consent is
+// never answered, so the facade creates no provider of its own and the test raises the
+// facade's outcome events as the provider would), a level manager with three maps, the
+// post-crash camera holding the attempt's money, and screens built the way scene data builds
+// them: inactive, designer fields set, then activated.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
+#include "engine/storage/Settings.h"
+#include "engine/storage/SettingsSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "game/cameras/PostCrashCamera.h"
+#include "game/core/Currencies.h"
+#include "game/core/GameEvents.h"
+#include "game/core/LevelManager.h"
+#include "sdk/ads/InterstitialMechanism.h"
+#include "sdk/ads/RewardedMechanism.h"
+#include "sdk/controllers/InterstitialController.h"
+#include "sdk/controllers/RemoteParameters.h"
+#include "sdk/controllers/RewardedController.h"
+#include "sdk/controllers/SharedController.h"
+#include "sdk/core/Core.h"
+#include "sdk/facade/FirebaseRemoteConfig.h"
+#include "sdk/facade/Kavlo.h"
+#include "sdk/privacy/ConsentDialog.h"
+#include "sdk/privacy/IConsentService.h"
+#include "tests/sdk/TestContent.h"
+#include "tests/sdk/ads/AdsTestSupport.h"
+
+namespace screens_test {
+
+// The player never answers the consent questions, so the facade starts no ad provider of its
+// own and the fixture's provider stays the one the mechanisms ask.
+class UnansweredConsentService : public Lumenor::Privacy::IConsentService, public Lumenor::IService {
+public:
+    using Result = Lumenor::Privacy::ConsentViewResult;
+    using Status = Lumenor::Privacy::ConsentStatus;
+    using Type = Lumenor::Privacy::ConsentType;
+    void Initialize() override {}
+    void Deinitialize() override {}
+    engine::Event<Type, Status>& ConsentStatusChanged() override { return changed_; }
+    Status GetConsentStatus(Type) override { return Status::Unknown; }
+    void SetConsentStatus(Type, Status) override {}
+    Lumenor::Utility::Task<Result> AskForConsentAsync(Type) override {
+        return Lumenor::Utility::Task<Result>::FromResult(
+            Result(std::vector<Lumenor::Privacy::ConsentState>{}));
+    }
+    Lumenor::Utility::Task<Result> OpenConsentManagementAsync() override {
+        return Lumenor::Utility::Task<Result>::FromResult(
+            Result(std::vector<Lumenor::Privacy::ConsentState>{}));
+    }
+
+private:
+    engine::Event<Type, Status> changed_;
+};
+inline const Lumenor::ServiceRegistration<UnansweredConsentService, Lumenor::Privacy::IConsentService>
+    unansweredConsentService{};
+
+class ScreensFixture : public ::testing::Test {
+protected:
+    std::filesystem::path dataDir;
+    std::optional<engine::Runtime> rt;
+    ads_test::FakeProvider provider;
+    engine::GameObject* canvas = nullptr;
+    LevelManager* levelManager = nullptr;
+    std::vector<Level*> levels;
+    PostCrashCamera* postCrash = nullptr;
+
+    void SetUp() override {
+        ::setenv("CRASHCAR_RENDER", "none", 1);
+        ::setenv(Lumenor::Privacy::ConsentDialog::AnswerVariable, "granted", 1);
+        std::string pattern = (std::filesystem::temp_directory_path() / "crashcar-screens-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dataDir = pattern;
+        StartRun();
+    }
+    void TearDown() override {
+        StopRun();
+        std::filesystem::remove_all(dataDir);
+    }
+
+    // A fresh run of the game over the same stored settings.
+    void StartRun() {
+        StopRun();
+        rt.emplace();
+        engine::SettingsSystem::Find()->SetDataDirectory(dataDir.string());
+        engine::Trace::StartCapture();
+        using namespace Code::KavloControllers;
+        auto* sdk = engine::GameObject::Create("KavloControllers");
+        sdk->AddComponent<SharedController>();
+        sdk->AddComponent<RemoteParameters>();
+        sdk->AddComponent<InterstitialController>();
+        sdk->AddComponent<RewardedController>();
+        using Quarrow::HyperCasual::Kavlo;
+        Kavlo::instance->interstitialMechanism->SetAdsProvider(&provider);
+        Kavlo::instance->rewardedMechanism->SetAdsProvider(&provider);
+        postCrash = engine::GameObject::Create("PostCrashCamera")->AddComponent<PostCrashCamera>();
+        BuildLevels();
+        canvas = engine::GameObject::Create("Canvas");
+        canvas->AddComponent<engine::RectTransform>();
+        levels.clear();
+        for (auto& l : levelManager->levels) levels.push_back(l.get());
+    }
+    void StopRun() {
+        if (!rt) return;
+        Lumenor::Core::Deinitialize();
+        engine::Trace::StopCapture();
+        rt.reset();
+    }
+
+    // Three maps: "Downtown" (designer-unlocked), "Harbour" (target 1000, brings one car),
+    // "Desert" (target 5000).
+    void BuildLevels() {
+        engine::GameObject* root = engine::GameObject::Create("Levels");
+        root->SetActive(false);
+        levelManager = root->AddComponent<LevelManager>();
+        const char* names[] = {"Downtown", "Harbour", "Desert"};
+        const float targets[] = {0, 1000, 5000};
+        for (int i = 0; i < 3; ++i) {
+            auto* go = engine::GameObject::Create(names[i], root->transform());
+            auto* level = go->AddComponent<Level>();
+            level->number = i;
+            level->isUnlocked = i == 0;
+            level->damageToCause = targets[i];
+            level->world = engine::GameObject::Create(std::string(names[i]) + "World", go->transform());
+        }
+        root->SetActive(true);
+    }
+
+    // A button with a label, under `parent`.
+    engine::Button* MakeButton(const std::string& name, engine::Transform* parent,
+                               const std::string& label = "") {
+        engine::GameObject* go = engine::GameObject::Create(name, parent);
+        go->AddComponent<engine::RectTransform>();
+        auto* button = go->AddComponent<engine::Button>();
+        engine::GameObject* text = engine::GameObject::Create("Label", go->transform());
+        text->AddComponent<engine::RectTransform>();
+        text->AddComponent<engine::Text>()->SetText(label);
+        return button;
+    }
+    engine::Text* MakeText(const std::string& name, engine::Transform* parent) {
+        engine::GameObject* go = engine::GameObject::Create(name, parent);
+        go->AddComponent<engine::RectTransform>();
+        return go->AddComponent<engine::Text>();
+    }
+    // An inactive screen object with a panel; `Screen` is added, the caller fills its fields
+    // and activates the object.
+    template <class Screen>
+    Screen* MakeScreen(const std::string& name) {
+        engine::GameObject* go = engine::GameObject::Create(name, canvas->transform());
+        go->AddComponent<engine::RectTransform>();
+        go->SetActive(false);
+        auto* screen = go->AddComponent<Screen>();
+        engine::GameObject* panel = engine::GameObject::Create("Panel", go->transform());
+        panel->AddComponent<engine::RectTransform>();
+        screen->panel = panel;
+        return screen;
+    }
+    engine::Transform* PanelOf(UIBaseScreen* screen) { return screen->panel->transform(); }
+
+    // Trace lines of one type.
+    static std::vector<nlohmann::json> Lines(const std::string& type) {
+        std::vector<nlohmann::json> out;
+        for (const auto& l : engine::Trace::captured())
+            if (l["type"] == type) out.push_back(l);
+        return out;
+    }
+    // The "currency" lines for money: one per change of the balance.
+    static int MoneyChanges() {
+        int n = 0;
+        for (const auto& l : Lines("currency"))
+            if (l["id"] == "money") ++n;
+        return n;
+    }
+    static int Resets() {
+        int n = 0;
+        for (const auto& l : Lines("hub"))
+            if (l["event"] == "onReset") ++n;
+        return n;
+    }
+    // Remote values as a successful fetch delivers them.
+    void Fetch(const nlohmann::json& values) {
+        using Quarrow::HyperCasual::FirebaseRemoteConfig;
+        if (!FirebaseRemoteConfig::instance)
+            engine::GameObject::Create("FirebaseRemoteConfig")->AddComponent<FirebaseRemoteConfig>();
+        FirebaseRemoteConfig::instance->ConfigJsonReceiver(values.dump());
+    }
+};
+
+}  // namespace screens_test
