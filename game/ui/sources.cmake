@@ -1,5 +1,6 @@
 list(APPEND game_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AndroidSpecificUI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScreensShowcase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SortOrder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextFlash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIBaseCurrencyDisplay.cpp
