@@ -142,6 +142,37 @@ TEST_F(CompleteScreenTest, EachAdOutcomePaysOnceTheRightAmount) {
     }
 }
 
+TEST_F(CompleteScreenTest, RealTestAdsPayTheVideoAsItsRewardWasReportedAndOnlyOnce) {
+    struct Row {
+        const char* reward;
+        int multiplier;
+    };
+    // "notEarned" is a video closed before its end; "twice" reports the reward two times;
+    // "late" reports it half a second after the close, which still counts.
+    const Row rows[] = {{"earned", 3}, {"twice", 3}, {"late", 3}, {"notEarned", 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reward);
+        StartRun({{"loadLatency", 0.3},
+                  {"rewardedDuration", 1},
+                  {"autoClose", 1.5},
+                  {"reward", row.reward},
+                  {"rewardDelay", 0.5},
+                  {"overlays", false}});
+        BuildScreens();
+        ASSERT_TRUE(RunUntil([] { return Kavlo::IsRewardedReady("RV_COLLECTX3"); }));
+        EndAttempt(700);
+        ASSERT_TRUE(screen->collectx3Button->IsInteractable());
+        screen->collectx3Button->Press();
+        ASSERT_TRUE(RunUntil(
+            [&] { return !Lines("complete").empty() && Lines("complete").back()["action"] == "pay"; }));
+        Run(3);  // whatever the network reports late changes nothing
+        EXPECT_EQ(Currencies::money().amount(), 100 + 700 * row.multiplier);
+        int pays = 0;
+        for (const auto& l : Lines("complete")) pays += l["action"] == "pay";
+        EXPECT_EQ(pays, 1);
+    }
+}
+
 TEST_F(CompleteScreenTest, TheScreenShowsAgainForTheNextAttemptAndPaysThatAttemptOnly) {
     BuildScreens();
     provider.videoReady = true;

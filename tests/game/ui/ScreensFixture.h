@@ -18,6 +18,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
+#include "engine/net/HttpClient.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/SettingsSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -36,6 +37,7 @@
 #include "sdk/core/Core.h"
 #include "sdk/facade/FirebaseRemoteConfig.h"
 #include "sdk/facade/Kavlo.h"
+#include "sdk/outside/testads/TestAdsNetwork.h"
 #include "sdk/privacy/ConsentDialog.h"
 #include "sdk/privacy/IConsentService.h"
 #include "tests/sdk/TestContent.h"
@@ -43,9 +45,12 @@
 
 namespace screens_test {
 
-// The player never answers the consent questions, so the facade starts no ad provider of its
-// own and the fixture's provider stays the one the mechanisms ask.
-class UnansweredConsentService : public Lumenor::Privacy::IConsentService, public Lumenor::IService {
+// The player's consent answer, as the test sets it. Unanswered (the default), the facade starts
+// no ad provider of its own and the fixture's provider stays the one the mechanisms ask;
+// granted, the facade starts the simulated ad network.
+inline Lumenor::Privacy::ConsentStatus consentAnswer = Lumenor::Privacy::ConsentStatus::Unknown;
+
+class AnsweringConsentService : public Lumenor::Privacy::IConsentService, public Lumenor::IService {
 public:
     using Result = Lumenor::Privacy::ConsentViewResult;
     using Status = Lumenor::Privacy::ConsentStatus;
@@ -53,7 +58,7 @@ public:
     void Initialize() override {}
     void Deinitialize() override {}
     engine::Event<Type, Status>& ConsentStatusChanged() override { return changed_; }
-    Status GetConsentStatus(Type) override { return Status::Unknown; }
+    Status GetConsentStatus(Type) override { return consentAnswer; }
     void SetConsentStatus(Type, Status) override {}
     Lumenor::Utility::Task<Result> AskForConsentAsync(Type) override {
         return Lumenor::Utility::Task<Result>::FromResult(
@@ -67,8 +72,8 @@ public:
 private:
     engine::Event<Type, Status> changed_;
 };
-inline const Lumenor::ServiceRegistration<UnansweredConsentService, Lumenor::Privacy::IConsentService>
-    unansweredConsentService{};
+inline const Lumenor::ServiceRegistration<AnsweringConsentService, Lumenor::Privacy::IConsentService>
+    answeringConsentService{};
 
 class ScreensFixture : public ::testing::Test {
 protected:
@@ -93,12 +98,19 @@ protected:
         std::filesystem::remove_all(dataDir);
     }
 
-    // A fresh run of the game over the same stored settings.
-    void StartRun() {
+    // A fresh run of the game over the same stored settings; `network` (with consent granted)
+    // sets up the simulated ad network instead of the fixture's provider.
+    void StartRun(const nlohmann::json& network = nullptr) {
         StopRun();
+        consentAnswer = network.is_null() ? Lumenor::Privacy::ConsentStatus::Unknown
+                                          : Lumenor::Privacy::ConsentStatus::Granted;
         rt.emplace();
         engine::SettingsSystem::Find()->SetDataDirectory(dataDir.string());
         engine::Trace::StartCapture();
+        if (!network.is_null()) {
+            std::string error;
+            ASSERT_TRUE(Quarrow::TestAds::TestAdsNetwork::ApplySettings(network, error)) << error;
+        }
         using namespace Code::KavloControllers;
         auto* sdk = engine::GameObject::Create("KavloControllers");
         sdk->AddComponent<SharedController>();
@@ -106,8 +118,10 @@ protected:
         sdk->AddComponent<InterstitialController>();
         sdk->AddComponent<RewardedController>();
         using Quarrow::HyperCasual::Kavlo;
-        Kavlo::instance->interstitialMechanism->SetAdsProvider(&provider);
-        Kavlo::instance->rewardedMechanism->SetAdsProvider(&provider);
+        if (network.is_null()) {
+            Kavlo::instance->interstitialMechanism->SetAdsProvider(&provider);
+            Kavlo::instance->rewardedMechanism->SetAdsProvider(&provider);
+        }
         postCrash = engine::GameObject::Create("PostCrashCamera")->AddComponent<PostCrashCamera>();
         BuildLevels();
         canvas = engine::GameObject::Create("Canvas");
@@ -117,6 +131,7 @@ protected:
     }
     void StopRun() {
         if (!rt) return;
+        Quarrow::TestAds::TestAdsNetwork::ResetSettings({});
         Lumenor::Core::Deinitialize();
         engine::Trace::StopCapture();
         rt.reset();
@@ -171,6 +186,19 @@ protected:
         return screen;
     }
     engine::Transform* PanelOf(UIBaseScreen* screen) { return screen->panel->transform(); }
+
+    // Real time passes in steps of 0.1 s (the HTTP client's answers are waited for).
+    void Run(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.1) {
+            rt->Frame(0.1);
+            engine::net::HttpClient::WaitIdle(5);
+        }
+    }
+    template <class F>
+    bool RunUntil(F done, double seconds = 30) {
+        for (double t = 0; t < seconds && !done(); t += 0.1) Run(0.1);
+        return done();
+    }
 
     // Trace lines of one type.
     static std::vector<nlohmann::json> Lines(const std::string& type) {
