@@ -6,6 +6,7 @@
 #include "engine/data/FieldCodec.h"
 #include "game/cameras/PostCrashCamera.h"
 #include "game/core/LevelManager.h"
+#include "game/minigames/MiniGameManager.h"
 #include "game/ui/UICompleteScreen.h"
 #include "game/ui/UIDebugScreen.h"
 #include "game/ui/UINewLevelScreen.h"
@@ -26,6 +27,14 @@ void ScreensShowcase::Update() {
     if (engine::Time::unscaledTime() - shownAt_ >= secondsPerScreen) ShowNext();
 }
 
+void ScreensShowcase::SendProgress(int shown, int count) {
+    if (shown == 0) MiniGameManager::onGameBegin.Invoke();
+    // One send per step, read by the bar as a share and by the dots as an outcome.
+    MiniGameEventContext step(static_cast<float>(shown + 1) / static_cast<float>(count));
+    step.boolValue = shown % 2 == 0;
+    MiniGameManager::onGameProgress.Invoke(step);
+}
+
 std::vector<UIBaseScreen*> ScreensShowcase::Screens() const {
     std::vector<UIBaseScreen*> out;
     for (UIBaseScreen* s : std::initializer_list<UIBaseScreen*>{
@@ -41,6 +50,7 @@ void ScreensShowcase::ShowNext() {
     if (screens.empty()) return;
     if (shown_) shown_->HideInstant();
     index_ = (index_ + 1) % static_cast<int>(screens.size());
+    SendProgress(index_, static_cast<int>(screens.size()));
     shown_ = screens[static_cast<size_t>(index_)];
     engine::Trace::Write("showcase", {{"screen", shown_->gameObject()->name()}});
     if (auto* level = dynamic_cast<UINewLevelScreen*>(shown_)) {

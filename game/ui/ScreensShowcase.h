@@ -2,7 +2,10 @@
 // Shows the result screens one after another (`secondsPerScreen` real seconds each) so that a
 // headless run can take a picture of each: the complete screen, the new-map offer, the
 // new-level screen of the first level that brings cars, the rating prompt with five stars set,
-// and the debug screen; then it starts over. Screens missing from the scene are skipped.
+// and the debug screen; then it starts over. Screens missing from the scene are skipped. The
+// mini-game indicators of the scene (progress bar and stage dots) follow along: a mini-game
+// "begins" with each round of screens and every screen shown is one step of progress (the dots
+// mark the steps success, failure, success, ... while they last).
 //
 // Trace: "showcase" {"screen": name} whenever the next screen comes up.
 
@@ -24,6 +27,7 @@ public:
 private:
     void ShowNext();
     std::vector<UIBaseScreen*> Screens() const;
+    void SendProgress(int shown, int count);
     int index_ = -1;
     float shownAt_ = 0;
     UIBaseScreen* shown_ = nullptr;

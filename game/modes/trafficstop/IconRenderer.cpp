@@ -37,5 +37,8 @@ std::shared_ptr<engine::Sprite> IconRenderer::RenderIcon(
     camera->targetTexture = previous;
     target->Release();
     engine::Object::DestroyImmediate(copy);
-    return picture ? engine::Sprite::Create(picture) : nullptr;
+    if (!picture) return nullptr;
+    // A model touching the frame must not bleed into the opposite edge when the picture is drawn.
+    picture->SetWrapMode(engine::TextureWrapMode::Clamp);
+    return engine::Sprite::Create(picture);
 }
