@@ -1,8 +1,9 @@
 #pragma once
 // A crash-arena scene reduced to what the result screens talk to: the game-side SDK
 // controllers over the real facade with an ad provider whose fill the test sets (consent is
-// never answered, so the facade creates no provider of its own and the test raises the
-// facade's outcome events as the provider would), a level manager with three maps, the
+// not answered, so the facade creates no provider of its own and the test raises the facade's
+// outcome events as the provider would) or, when asked, the simulated ad network (consent
+// granted), a level manager with three maps, the
 // post-crash camera holding the attempt's money, and screens built the way scene data builds
 // them: inactive, designer fields set, then activated.
 
@@ -39,41 +40,11 @@
 #include "sdk/facade/Kavlo.h"
 #include "sdk/outside/testads/TestAdsNetwork.h"
 #include "sdk/privacy/ConsentDialog.h"
-#include "sdk/privacy/IConsentService.h"
 #include "tests/sdk/TestContent.h"
 #include "tests/sdk/ads/AdsTestSupport.h"
+#include "tests/sdk/privacy/AnsweringConsentService.h"
 
 namespace screens_test {
-
-// The player's consent answer, as the test sets it. Unanswered (the default), the facade starts
-// no ad provider of its own and the fixture's provider stays the one the mechanisms ask;
-// granted, the facade starts the simulated ad network.
-inline Lumenor::Privacy::ConsentStatus consentAnswer = Lumenor::Privacy::ConsentStatus::Unknown;
-
-class AnsweringConsentService : public Lumenor::Privacy::IConsentService, public Lumenor::IService {
-public:
-    using Result = Lumenor::Privacy::ConsentViewResult;
-    using Status = Lumenor::Privacy::ConsentStatus;
-    using Type = Lumenor::Privacy::ConsentType;
-    void Initialize() override {}
-    void Deinitialize() override {}
-    engine::Event<Type, Status>& ConsentStatusChanged() override { return changed_; }
-    Status GetConsentStatus(Type) override { return consentAnswer; }
-    void SetConsentStatus(Type, Status) override {}
-    Lumenor::Utility::Task<Result> AskForConsentAsync(Type) override {
-        return Lumenor::Utility::Task<Result>::FromResult(
-            Result(std::vector<Lumenor::Privacy::ConsentState>{}));
-    }
-    Lumenor::Utility::Task<Result> OpenConsentManagementAsync() override {
-        return Lumenor::Utility::Task<Result>::FromResult(
-            Result(std::vector<Lumenor::Privacy::ConsentState>{}));
-    }
-
-private:
-    engine::Event<Type, Status> changed_;
-};
-inline const Lumenor::ServiceRegistration<AnsweringConsentService, Lumenor::Privacy::IConsentService>
-    answeringConsentService{};
 
 class ScreensFixture : public ::testing::Test {
 protected:
@@ -102,8 +73,11 @@ protected:
     // sets up the simulated ad network instead of the fixture's provider.
     void StartRun(const nlohmann::json& network = nullptr) {
         StopRun();
-        consentAnswer = network.is_null() ? Lumenor::Privacy::ConsentStatus::Unknown
-                                          : Lumenor::Privacy::ConsentStatus::Granted;
+        // Unanswered, the facade starts no provider of its own and `provider` stays the one the
+        // mechanisms ask; granted, it starts the simulated ad network.
+        sdktest::AnsweringConsentService::answer = network.is_null()
+                                                       ? Lumenor::Privacy::ConsentStatus::Unknown
+                                                       : Lumenor::Privacy::ConsentStatus::Granted;
         rt.emplace();
         engine::SettingsSystem::Find()->SetDataDirectory(dataDir.string());
         engine::Trace::StartCapture();

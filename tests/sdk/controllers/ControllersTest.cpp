@@ -35,6 +35,7 @@
 #include "sdk/privacy/IConsentService.h"
 #include "tests/sdk/TestContent.h"
 #include "tests/sdk/ads/AdsTestSupport.h"
+#include "tests/sdk/privacy/AnsweringConsentService.h"
 
 using namespace Code::KavloControllers;
 using Lumenor::Privacy::ConsentStatus;
@@ -44,32 +45,6 @@ using Quarrow::HyperCasual::Kavlo;
 using Quarrow::TestAds::TestAdsNetwork;
 
 namespace {
-
-// The user's answer, as the test sets it.
-ConsentStatus answer = ConsentStatus::Unknown;
-
-class AnsweringConsentService : public Lumenor::Privacy::IConsentService, public Lumenor::IService {
-public:
-    using Result = Lumenor::Privacy::ConsentViewResult;
-    void Initialize() override {}
-    void Deinitialize() override {}
-    engine::Event<ConsentType, ConsentStatus>& ConsentStatusChanged() override { return changed_; }
-    ConsentStatus GetConsentStatus(ConsentType) override { return answer; }
-    void SetConsentStatus(ConsentType, ConsentStatus) override {}
-    Lumenor::Utility::Task<Result> AskForConsentAsync(ConsentType) override {
-        return Lumenor::Utility::Task<Result>::FromResult(
-            Result(std::vector<Lumenor::Privacy::ConsentState>{}));
-    }
-    Lumenor::Utility::Task<Result> OpenConsentManagementAsync() override {
-        return Lumenor::Utility::Task<Result>::FromResult(
-            Result(std::vector<Lumenor::Privacy::ConsentState>{}));
-    }
-
-private:
-    engine::Event<ConsentType, ConsentStatus> changed_;
-};
-const Lumenor::ServiceRegistration<AnsweringConsentService, Lumenor::Privacy::IConsentService>
-    consentService{};
 
 // A provider that also notes the placements it was asked about.
 class Provider : public ads_test::FakeProvider {
@@ -106,7 +81,7 @@ protected:
     // answer, `provider` stands in for the ad provider the facade would create.
     void Start(ConsentStatus consent = ConsentStatus::Unknown, nlohmann::json network = nullptr) {
         Stop();
-        answer = consent;
+        sdktest::AnsweringConsentService::answer = consent;
         rt.emplace();
         engine::SettingsSystem::Find()->SetDataDirectory(dataDir.string());
         engine::Trace::StartCapture();
