@@ -15,14 +15,22 @@ list(APPEND game_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/UIDebugScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIFpsCounter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIHudScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UILevelShopItem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UILevelShopScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIMainScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIMiniGameProgressBar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIMiniGameProgressDots.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIMiniGameProgressionDot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UINewLevelScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UINewMapOffer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIParticleBurst.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIPowerBarCircle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIRatingScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIRecolorableUpgrade.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UISlingshotIndicator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UITapToStart.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIUpgrade.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIVehicleShopItem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIVehicleShopScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIVehicleUnlockScreen.cpp
 )

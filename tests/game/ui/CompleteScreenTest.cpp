@@ -15,7 +15,6 @@ namespace {
 
 using Code::KavloControllers::SharedController;
 using Quarrow::HyperCasual::Kavlo;
-using screens_test::ScreensFixture;
 
 class CompleteScreenTest : public ScreensFixture {
 protected:

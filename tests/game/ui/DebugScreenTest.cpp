@@ -8,7 +8,6 @@
 
 namespace {
 
-using screens_test::ScreensFixture;
 
 class DebugScreenTest : public ScreensFixture {
 protected:

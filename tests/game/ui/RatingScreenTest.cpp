@@ -13,7 +13,6 @@
 namespace {
 
 using Code::KavloControllers::SharedController;
-using screens_test::ScreensFixture;
 
 class RatingScreenTest : public ScreensFixture {
 protected:
