@@ -11,6 +11,7 @@ list(APPEND game_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/UILevelShopScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIParticleBurst.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIRecolorableUpgrade.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIShopSample.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIUpgrade.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIVehicleShopItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIVehicleShopScreen.cpp
