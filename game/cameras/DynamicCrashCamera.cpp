@@ -47,6 +47,7 @@ void DynamicCrashCamera::OnReset() {
 }
 
 void DynamicCrashCamera::OnBombExploded() {
+    if (!gameObject()->activeInHierarchy()) return;  // a level that is not shown
     bombWasExploded = true;
     engine::Ref<DynamicCrashCamera> self(this);
     const unsigned attempt = attempt_;
@@ -81,7 +82,7 @@ Vector3 DynamicCrashCamera::TargetFor(const Vector3& carPosition) const {
 }
 
 void DynamicCrashCamera::OnCarCrash(const CarDestructionCrashEvent& evt) {
-    if (!isActive || !camera) return;
+    if (!isActive || !camera || !gameObject()->activeInHierarchy()) return;
     CarData* car = evt.carData.get();
     if (!car) return;
     const float now = engine::Time::time();

@@ -3,7 +3,8 @@
 // not yet shown, at least `timeBetweenSwitches` game seconds after the last cut and (after the
 // first) more than 5 units from the last cut's car, moves the anchor behind that car on the
 // road's centre line at the anchor's own height, turning to look at it. The crash ending (or a
-// reset) stops it.
+// reset) stops it. The dynamic cameras of levels that are not shown stay subscribed to the hub
+// and ignore the blast and the crashes.
 //
 // Trace: "dynamic_camera" {"car": name} for every cut.
 

@@ -12,6 +12,7 @@
 #include "game/cameras/CameraManager.h"
 #include "game/core/GameEvents.h"
 #include "game/input/SimpleAnimation.h"
+#include "game/ui/UIHudScreen.h"
 #include "game/vehicles/CarData.h"
 #include "game/vehicles/CarDestruction.h"
 
@@ -30,6 +31,8 @@ void PostCrashCamera::Awake() {
     GameEvents::onReset.Add(this, &PostCrashCamera::OnReset);
     GameEvents::onCrashEnding.Add(this, &PostCrashCamera::OnCrashEnding);
 }
+
+void PostCrashCamera::OnEnable() { instance = this; }
 
 void PostCrashCamera::OnDestroy() {
     if (instance == this) instance = nullptr;
@@ -57,6 +60,7 @@ float PostCrashCamera::RoadDistance(const Vector3& p) const {
 }
 
 void PostCrashCamera::OnCrashEnding() {
+    if (!gameObject()->activeInHierarchy()) return;
     if (!startPoint || !endPoint || !startPointCamera || !endPointCamera) return;
     std::vector<float> distances;
     for (CarData* car : CarData::objects) {
@@ -86,6 +90,7 @@ void PostCrashCamera::OnCrashEnding() {
             engine::Transform* anchor = self->camera->transform();
             anchor->SetPosition(Vector3::Lerp(camFrom, camTo, s));
             anchor->LookAt(Vector3::Lerp(lookFrom, lookTo, s));
+            if (UIHudScreen::instance) UIHudScreen::instance->SetDamageDone(self->MoneyAt(s));
         },
         [self] {
             if (!self) return;

@@ -4,8 +4,11 @@
 // second plus 4 seconds, eased at both ends) while the money counter climbs in step to the
 // attempt's crash money (`damageTotalMoney`, which every paying traffic car adds to). The end
 // of the pan is the end of the attempt (the hub's final-pan-complete). A reset stops a pan
-// without reporting it. (The HUD's counter, which shows MoneyAt(s) during the pan, comes with
-// the screens.)
+// without reporting it. While it pans, the HUD's counter shows MoneyAt(s) (UIHudScreen::SetDamageDone).
+//
+// Every level's world holds its own post-crash camera, and the hidden levels' ones stay
+// subscribed to the hub: only the camera of the shown level (the one switched on last, which is
+// `instance` and collects the crash money) pans.
 //
 // Trace: "pan" {"action": "start", "cars": n, "seconds": length, "money": total} and
 // {"action": "end", "money": total}.
@@ -40,6 +43,7 @@ public:
     float RoadDistance(const engine::Vector3& p) const;
 
     void Awake() override;
+    void OnEnable() override;
     void OnDestroy() override;
 
 private:

@@ -9,7 +9,9 @@
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 
-ENGINE_COMPONENT(SortOrder, engine::Behaviour) { ENGINE_FIELD(sortedMaterials); }
+ENGINE_COMPONENT(SortOrder, engine::Behaviour) {
+    ENGINE_FIELD(sortedMaterials);
+}
 
 void SortOrder::Start() {
     renderers.clear();
@@ -17,7 +19,8 @@ void SortOrder::Start() {
         renderers.emplace_back(r);
         const std::shared_ptr<engine::Material> m = r->sharedMaterial();
         if (!m) continue;
-        const bool listed = std::find(sortedMaterials.begin(), sortedMaterials.end(), m) != sortedMaterials.end();
+        const bool listed =
+            std::find(sortedMaterials.begin(), sortedMaterials.end(), m) != sortedMaterials.end();
         r->SetSortingOrder(listed ? m->GetInstanceID() : 0);
     }
 }

@@ -25,6 +25,7 @@ void TextFlash::Start() {
 void TextFlash::Update() {
     if (!_material) return;
     const float r = engine::Random::Range(minEmisson, maxEmisson);
-    const float glow = engine::Mathf::LinearToGammaSpace(engine::Mathf::PingPong(engine::Time::time() * freqrency, r));
+    const float glow =
+        engine::Mathf::LinearToGammaSpace(engine::Mathf::PingPong(engine::Time::time() * freqrency, r));
     _material->SetColor("_EmissionColor", baseColor * glow);
 }

@@ -42,7 +42,8 @@ void UIBaseCurrencyDisplay::Refresh() {
 
 bool UIBaseCurrencyDisplay::Counts(bool adding) const {
     return numberBehaviour == NumberBehaviour::COUNT_BOTH ||
-           numberBehaviour == (adding ? NumberBehaviour::COUNT_WHEN_ADDING : NumberBehaviour::COUNT_WHEN_SPENDING);
+           numberBehaviour ==
+               (adding ? NumberBehaviour::COUNT_WHEN_ADDING : NumberBehaviour::COUNT_WHEN_SPENDING);
 }
 
 void UIBaseCurrencyDisplay::Update() {

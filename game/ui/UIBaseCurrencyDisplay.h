@@ -18,7 +18,12 @@ class BaseCurrency;
 
 class UIBaseCurrencyDisplay : public engine::Behaviour {
 public:
-    enum class NumberBehaviour : int { INSTANT = 0, COUNT_WHEN_ADDING = 1, COUNT_WHEN_SPENDING = 2, COUNT_BOTH = 3 };
+    enum class NumberBehaviour : int {
+        INSTANT = 0,
+        COUNT_WHEN_ADDING = 1,
+        COUNT_WHEN_SPENDING = 2,
+        COUNT_BOTH = 3
+    };
 
     BaseCurrency* currency = nullptr;
     std::vector<engine::Ref<engine::Text>> text;

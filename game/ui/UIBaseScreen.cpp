@@ -70,7 +70,9 @@ void UIBaseScreen::OnShowAnimationFinished() {
     }
 }
 
-bool UIBaseScreen::isVisible() const { return panel && panel->activeSelf(); }
+bool UIBaseScreen::isVisible() const {
+    return panel && panel->activeSelf();
+}
 
 void UIBaseScreen::EnableButtons(bool on) {
     for (auto& b : _buttons)

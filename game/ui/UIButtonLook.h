@@ -3,7 +3,8 @@
 // colour of its style, the label its text, and while a pointer holds the button down the face
 // shows its pressed sprite and the label and icon sink onto it, so every button answers a press
 // at once. A button that is not interactable does not sink. Templates that place a button
-// choose its style, label and icon through this component's fields.
+// choose its style, label and icon through this component's fields; with both an icon and a
+// label the icon sits above the label.
 
 #include <memory>
 #include <string>
@@ -22,7 +23,9 @@ class Sprite;
 class Text;
 }  // namespace engine
 
-class UIButtonLook : public engine::Behaviour, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
+class UIButtonLook : public engine::Behaviour,
+                     public engine::IPointerDownHandler,
+                     public engine::IPointerUpHandler {
 public:
     UIStyle::ButtonStyle style = UIStyle::ButtonStyle::PRIMARY;
     std::string label;  // empty: the label keeps its text
@@ -42,6 +45,7 @@ public:
 
 private:
     void SetPressed(bool on);
+    void StackIconOverLabel();
     engine::Ref<engine::Image> face_;
     engine::Ref<engine::Selectable> selectable_;
     std::shared_ptr<engine::Sprite> normalSprite_;

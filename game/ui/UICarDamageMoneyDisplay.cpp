@@ -10,7 +10,9 @@ ENGINE_COMPONENT(UICarDamageMoneyDisplay, engine::Behaviour) {
     ENGINE_FIELD(moneyText);
 }
 
-void UICarDamageMoneyDisplay::SetMoney(double amount) { SetText(Currency::Format(amount, 2, true)); }
+void UICarDamageMoneyDisplay::SetMoney(double amount) {
+    SetText(Currency::Format(amount, 2, true));
+}
 
 void UICarDamageMoneyDisplay::SetText(const std::string& text) {
     if (dummyText) dummyText->SetText(text);

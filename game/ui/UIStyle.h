@@ -32,11 +32,16 @@ enum class ButtonStyle : int {
 
 inline constexpr engine::Color ButtonColor(ButtonStyle style) {
     switch (style) {
-        case ButtonStyle::PRIMARY: return kOrange;
-        case ButtonStyle::POSITIVE: return kGreen;
-        case ButtonStyle::SECONDARY: return kBlue;
-        case ButtonStyle::DANGER: return kRed;
-        case ButtonStyle::QUIET: return kPanelLight;
+        case ButtonStyle::PRIMARY:
+            return kOrange;
+        case ButtonStyle::POSITIVE:
+            return kGreen;
+        case ButtonStyle::SECONDARY:
+            return kBlue;
+        case ButtonStyle::DANGER:
+            return kRed;
+        case ButtonStyle::QUIET:
+            return kPanelLight;
     }
     return kOrange;
 }

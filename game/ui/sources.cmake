@@ -1,17 +1,35 @@
 list(APPEND game_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AndroidSpecificUI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScreensShowcase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SortOrder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextFlash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIBaseCurrencyDisplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIBaseScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIBaseScreenEx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIButtonLook.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UICarControlButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UICarCounter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UICarDamageMoneyDisplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UICarUnlockItem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UICompleteScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIDebugScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIFpsCounter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIHudScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UILevelShopItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UILevelShopScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIMainScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIMiniGameProgressBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIMiniGameProgressDots.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIMiniGameProgressionDot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UINewLevelScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UINewMapOffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIParticleBurst.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIPowerBarCircle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIRatingScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIRecolorableUpgrade.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIShopSample.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UISlingshotIndicator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UITapToStart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIUpgrade.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIVehicleShopItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIVehicleShopScreen.cpp

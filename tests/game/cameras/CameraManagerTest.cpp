@@ -244,6 +244,55 @@ TEST_F(CrashCameraTest, ASingleWreckPansForFourSecondsAndAResetStopsThePanSilent
     EXPECT_EQ(completes, 0);
 }
 
+// Every level's world has its own crash cameras; the worlds of the levels not shown are
+// switched off but their cameras stay subscribed to the hub. Only the shown level's cameras
+// collect the money, pan and cut.
+TEST_F(CrashCameraTest, TheCamerasOfAHiddenLevelNeitherPanNorCutNorCollectMoney) {
+    auto* hidden = GameObject::Create("Hidden level");
+    Camera* hiddenAnchor = MakeCamera("Hidden anchor", {0, 30, 0});
+    auto* hiddenPan = hidden->AddComponent<PostCrashCamera>();
+    hiddenPan->camera = hiddenAnchor;
+    hiddenPan->startPoint = pan->startPoint;
+    hiddenPan->endPoint = pan->endPoint;
+    hiddenPan->startPointCamera = Marker("Hidden camera start", {-20, 30, 0});
+    hiddenPan->endPointCamera = Marker("Hidden camera end", {-20, 30, 200});
+    auto* hiddenDyn = hidden->AddComponent<DynamicCrashCamera>();
+    hiddenDyn->camera = hiddenAnchor;
+    hiddenDyn->roadCenterStart = pan->startPoint;
+    hiddenDyn->roadCenterEnd = pan->endPoint;
+    // Created last (it would be the class-wide one), then hidden as the level manager hides it;
+    // switching the shown level's object off and on again makes it the current one.
+    hidden->SetActive(false);
+    pan->gameObject()->SetActive(false);
+    pan->gameObject()->SetActive(true);
+    EXPECT_EQ(PostCrashCamera::instance, pan);
+
+    CarData* wreck = Car("Wreck", {0, 0, 60}, true);
+    PostCrashCamera::AddCrashMoney(500);
+    rt.RunFor(4);  // cuts are at least 4 s of game time apart
+    GameEvents::EnterInitialCrash();
+    rt.RunFor(3.5);  // out of the crash's slow motion
+    GameEvents::EnterBombExploded();
+    rt.RunFor(1.6);  // the wait after the blast
+    Crash(wreck);
+    const Vector3 hiddenAt = hiddenAnchor->transform()->position();
+    int completes = 0;
+    GameEvents::onFinalCameraPanComplete.Add([&] { ++completes; });
+    GameEvents::EnterCrashEnding();
+    rt.RunFor(8);
+    EXPECT_EQ(completes, 1);
+    EXPECT_EQ(pan->damageTotalMoney, 500);
+    EXPECT_EQ(hiddenPan->damageTotalMoney, 0);
+    EXPECT_EQ(hiddenAnchor->transform()->position(), hiddenAt) << "the hidden level's anchor never moves";
+    int pans = 0, cuts = 0;
+    for (const auto& l : Trace::captured()) {
+        if (l["type"] == "pan" && l["action"] == "start") ++pans;
+        if (l["type"] == "dynamic_camera") ++cuts;
+    }
+    EXPECT_EQ(pans, 1);
+    EXPECT_EQ(cuts, 1);
+}
+
 TEST_F(CrashCameraTest, AfterTheBombTheDynamicCameraCutsToNewWrecksOnlyEveryFourSeconds) {
     CarData* a = Car("A", {0, 0, 40}, true);
     CarData* b = Car("B", {3, 0, 42}, true);

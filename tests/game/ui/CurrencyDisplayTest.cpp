@@ -52,7 +52,7 @@ TEST_F(DisplayFixture, CountsUpTowardsARiseAndJumpsOnADrop) {
     UIMoneyDisplay* d = MakeDisplay(Behaviour::COUNT_WHEN_ADDING);
     EXPECT_EQ(amount->text, "$100");
     EXPECT_EQ(shadow->text, "$100");  // every label under the display
-    Currencies::money().Add(1134);  // 1234
+    Currencies::money().Add(1134);    // 1234
     const std::vector<double> shown = Run(d, 120);
     // Each frame closes dt x countSpeed = 1/60 x 5 of the gap.
     EXPECT_NEAR(shown[0], 100 + 1134.0 * 5 / 60, 1e-4);  // dt is a 32-bit float

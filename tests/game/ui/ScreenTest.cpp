@@ -182,7 +182,7 @@ TEST_F(ScreenFixture, ScreenExSwitchesItsSceneObjectsWithTheScreen) {
     screen->sceneObjects = {engine::Ref<GameObject>(with)};
     screen->inverseSceneObjects = {engine::Ref<GameObject>(against), engine::Ref<GameObject>(untouched)};
     Create();
-    EXPECT_FALSE(with->activeSelf());      // follows startHidden
+    EXPECT_FALSE(with->activeSelf());       // follows startHidden
     EXPECT_FALSE(untouched->activeSelf());  // the inverse list is not touched at creation
     EXPECT_TRUE(against->activeSelf());
     screen->Show();

@@ -1,6 +1,6 @@
 #pragma once
 // A run of the game with the SDK's placement controllers as the game's scene places them, over
-// the real facade: a consent service that answers as the test says (the user has not answered
+// the real facade: the consent service that answers as the test says (the user has not answered
 // by default, so the facade never starts an ad provider of its own and `provider`, whose
 // readiness the test sets, stands in for it), remote values delivered as a successful fetch,
 // and the "placement" lines of the trace. A test program that includes this registers the
@@ -36,10 +36,8 @@
 #include "sdk/privacy/IConsentService.h"
 #include "tests/sdk/TestContent.h"
 #include "tests/sdk/ads/AdsTestSupport.h"
+#include "tests/sdk/privacy/AnsweringConsentService.h"
 
-// Internal to each test program: the registry initializes services by class name and answers a
-// look-up with the first, so the answering service (in an unnamed namespace) comes before the
-// SDK's own consent service.
 namespace {
 
 using namespace Code::KavloControllers;
@@ -48,32 +46,6 @@ using Lumenor::Privacy::ConsentType;
 using Quarrow::HyperCasual::FirebaseRemoteConfig;
 using Quarrow::HyperCasual::Kavlo;
 using Quarrow::TestAds::TestAdsNetwork;
-
-// The user's answer, as the test sets it.
-ConsentStatus answer = ConsentStatus::Unknown;
-
-class AnsweringConsentService : public Lumenor::Privacy::IConsentService, public Lumenor::IService {
-public:
-    using Result = Lumenor::Privacy::ConsentViewResult;
-    void Initialize() override {}
-    void Deinitialize() override {}
-    engine::Event<ConsentType, ConsentStatus>& ConsentStatusChanged() override { return changed_; }
-    ConsentStatus GetConsentStatus(ConsentType) override { return answer; }
-    void SetConsentStatus(ConsentType, ConsentStatus) override {}
-    Lumenor::Utility::Task<Result> AskForConsentAsync(ConsentType) override {
-        return Lumenor::Utility::Task<Result>::FromResult(
-            Result(std::vector<Lumenor::Privacy::ConsentState>{}));
-    }
-    Lumenor::Utility::Task<Result> OpenConsentManagementAsync() override {
-        return Lumenor::Utility::Task<Result>::FromResult(
-            Result(std::vector<Lumenor::Privacy::ConsentState>{}));
-    }
-
-private:
-    engine::Event<ConsentType, ConsentStatus> changed_;
-};
-const Lumenor::ServiceRegistration<AnsweringConsentService, Lumenor::Privacy::IConsentService>
-    consentService{};
 
 // A provider that also notes the placements it was asked about.
 class Provider : public ads_test::FakeProvider {
@@ -110,7 +82,7 @@ protected:
     // answer, `provider` stands in for the ad provider the facade would create.
     void Start(ConsentStatus consent = ConsentStatus::Unknown, nlohmann::json network = nullptr) {
         Stop();
-        answer = consent;
+        sdktest::AnsweringConsentService::answer = consent;
         provider.calls.clear();
         provider.asked.clear();
         rt.emplace();
