@@ -11,9 +11,11 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameEvents.h"
+#include "game/core/LevelManager.h"
 #include "game/economy/GarageManager.h"
 #include "game/economy/VehicleUnlock.h"
 #include "game/input/SimpleAnimation.h"
+#include "game/ui/UINewMapOffer.h"
 #include "sdk/controllers/RewardedController.h"
 #include "sdk/controllers/SharedController.h"
 
@@ -161,8 +163,9 @@ void UIVehicleUnlockScreen::Progess() {
 void UIVehicleUnlockScreen::Finish() {
     StopCoroutine(check_);
     Hide([] {
-        // Not built yet: the new-map offer, which takes over here when the level manager says
-        // one is due. Until it exists the next attempt starts in every case.
-        GameEvents::EnterReset(false);
+        if (UINewMapOffer::instance && LevelManager::ShowNewLevelUnlock())
+            UINewMapOffer::instance->Show();
+        else
+            GameEvents::EnterReset(false);
     });
 }
