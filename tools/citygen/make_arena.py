@@ -534,14 +534,15 @@ def garage():
             scaleFactor=scale, shouldRecolour=True, vehicleColour={"primary": primary, "secondary": secondary},
             levelsToUnlock=steps)]))
     # The display cars the garage screens show (one per vehicle), parked out of the main
-    # camera's sight on their own layers, never driven.
+    # camera's sight on their own layers, never driven; all on one spot in front of the preview
+    # camera, which sees only the one being pictured (at most two are switched on at a time).
     shows = []
     for i, (name, value, template, steps, scale, primary, secondary) in enumerate(VEHICLES):
-        shows.append(inst(template, "Display " + name, pos=[i * 7.0, 0, 0], layer="NextUnlock", fields={
+        shows.append(inst(template, "Display " + name, pos=[0, 0, 0], layer="NextUnlock", fields={
             "Rigidbody": {"isKinematic": True}, "CarController": {"isDisplayCar": True}}))
     kids.append(obj("Display Cars", pos=[0, -200, 0], children=shows + [
-        obj("Display Floor", pos=[30, -0.5, 0], components=[comp("BoxCollider", size=[90, 1, 20])])]))
-    kids.append(obj("Preview Camera", pos=[0, -198, -7], rot=[12, 0, 0], layer="ShopPreview", components=[
+        obj("Display Floor", pos=[0, -0.5, 0], components=[comp("BoxCollider", size=[20, 1, 20])])]))
+    kids.append(obj("Preview Camera", pos=[-9, -196.5, 9], rot=[12, 135, 0], layer="ShopPreview", components=[
         comp("Camera", enabled=False, fieldOfView=40, cullingMask=1 << 13, clearFlags=2,
              backgroundColor=[0, 0, 0, 0],
              targetTexture={"renderTexture": "ShopPreview", "width": 256, "height": 256})]))
