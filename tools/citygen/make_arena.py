@@ -629,8 +629,6 @@ def screens(shops=True):
     shop = [inst("ui/VehicleUnlockScreen", "VehicleUnlockScreen"),
             inst("ui/VehicleShopScreen", "VehicleShopScreen"),
             inst("ui/LevelShopScreen", "LevelShopScreen")] if shops else []
-    main_fields = {"UIMainScreen": {"levelShopScreen": "Canvas/LevelShopScreen",
-                                    "vehicleShopScreen": "Canvas/VehicleShopScreen"}} if shops else None
     return [
         obj("EventSystem", components=[comp("EventSystem")]),
         inst("sdk/KavloControllers", "KavloControllers"),
@@ -639,7 +637,7 @@ def screens(shops=True):
             comp("Canvas", renderMode=0, sortingOrder=0),
             comp("CanvasScaler", uiScaleMode=1, referenceResolution=[1080, 720], screenMatchMode=1)], children=[
             inst("ui/UIHudScreen", "UIHudScreen"),
-            inst("ui/UIMainScreen", "UIMainScreen", fields=main_fields),
+            inst("ui/UIMainScreen", "UIMainScreen"),
             inst("ui/CompleteScreen", "CompleteScreen"),
             inst("ui/NewMapOffer", "NewMapOffer"),
             inst("ui/NewLevelScreen", "NewLevelScreen")] + shop + [
