@@ -556,6 +556,10 @@ def garage():
     return obj("Garage", components=[comp("GarageManager", **fields)], children=kids)
 
 
+# The pictures of the upgrade buttons (the UI's sprites, tools/uigen).
+UPGRADE_ICONS = {"bomb": "textures/ui/bomb.png", "money": "textures/ui/coin.png", "car": "textures/ui/car.png"}
+
+
 def upgrades(root="CrashArena"):
     specs = [
         ("bomb", "Bomb", [1, 0.35, 0.2, 1], 10, 150, 1.45),
@@ -566,7 +570,8 @@ def upgrades(root="CrashArena"):
     for n, (uid, title, color, max_level, cost, expo) in enumerate(specs, 1):
         kids.append(obj("Upgrade " + title, components=[comp(
             "Upgrade", id=uid, displayName=title, color=color, maxLevel=max_level, baseCost=cost, baseExpo=expo,
-            baseAffect=0, affectMultiplier=10 if uid == "money" else 100, uiElement=upgrade_button(n))]))
+            baseAffect=0, affectMultiplier=10 if uid == "money" else 100, uiElement=upgrade_button(n),
+            icon=UPGRADE_ICONS[uid])]))
     return obj("Upgrades", components=[comp("UpgradeManager", upgrades=[
         root + "/Upgrades/Upgrade " + s[1] for s in specs])], children=kids)
 
