@@ -7,8 +7,9 @@
 #include "game/core/Currencies.h"
 #include "game/core/Currency.h"
 #include "game/core/GameEvents.h"
-#include "game/core/LevelManager.h"
+#include "game/economy/GarageManager.h"
 #include "game/ui/UINewMapOffer.h"
+#include "game/ui/UIVehicleUnlockScreen.h"
 #include "sdk/controllers/InterstitialController.h"
 #include "sdk/controllers/RewardedController.h"
 #include "sdk/controllers/SharedController.h"
@@ -99,8 +100,9 @@ void UICompleteScreen::Pay(int multiplier) {
 }
 
 void UICompleteScreen::Finish() {
-    if (UINewMapOffer::instance && LevelManager::ShowNewLevelUnlock())
-        UINewMapOffer::instance->Show();
+    // A vehicle still to earn takes this attempt's step first; its screen goes on to the offer.
+    if (UIVehicleUnlockScreen::instance && GarageManager::instance && GarageManager::instance->NextUnlock())
+        UIVehicleUnlockScreen::instance->Show();
     else
-        GameEvents::EnterReset(false);
+        UINewMapOffer::OfferOrReset();
 }

@@ -10,10 +10,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameEvents.h"
 #include "game/economy/GarageManager.h"
 #include "game/economy/VehicleUnlock.h"
 #include "game/input/SimpleAnimation.h"
+#include "game/ui/UINewMapOffer.h"
 #include "sdk/controllers/RewardedController.h"
 #include "sdk/controllers/SharedController.h"
 
@@ -160,9 +160,5 @@ void UIVehicleUnlockScreen::Progess() {
 
 void UIVehicleUnlockScreen::Finish() {
     StopCoroutine(check_);
-    Hide([] {
-        // Not built yet: the new-map offer, which takes over here when the level manager says
-        // one is due. Until it exists the next attempt starts in every case.
-        GameEvents::EnterReset(false);
-    });
+    Hide([] { UINewMapOffer::OfferOrReset(); });
 }
