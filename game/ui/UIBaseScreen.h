@@ -7,7 +7,8 @@
 // The animation controller on the screen's object has the states "Show", "Hide" and "Idle";
 // "Show" ends by calling OnShowAnimationFinished and "Hide" by calling OnHideAnimationFinished
 // (events in the clips: screens author them with the SCREEN layer builder's data form, see
-// content/anim/). The panel is deactivated only when the hide animation ends, so a screen
+// content/anim/; the shipped screens animate in real time, so slow motion does not drag them).
+// The panel is deactivated only when the hide animation ends, so a screen
 // without an animation controller is never hidden by Hide(); HideInstant() always hides.
 //
 // A callback handed to Show or Hide waits until its animation ends; a show interrupted by a

@@ -19,6 +19,7 @@
 #include "game/core/LevelManager.h"
 #include "game/core/Scheduler.h"
 #include "game/vehicles/CarBomb.h"
+#include "sdk/controllers/InterstitialController.h"
 
 ENGINE_COMPONENT(UIHudScreen, UIBaseScreen) {
     ENGINE_FIELD(damageMoneyCounter);
@@ -180,7 +181,7 @@ void UIHudScreen::OnClickReset() {
 }
 
 void UIHudScreen::OnClickSkip() {
-    // The skip is meant to show the "collect" interstitial first and reset when it closes; until
-    // the ad placement controllers are part of the game it resets at once.
-    GameEvents::EnterReset(false);
+    using namespace Code::KavloControllers;
+    InterstitialController::ShowInterstitial(InterstitialVariant::I_COLLECT,
+                                             [] { GameEvents::EnterReset(false); });
 }

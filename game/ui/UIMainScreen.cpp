@@ -8,6 +8,8 @@
 #include "game/core/LevelManager.h"
 #include "game/economy/GarageManager.h"
 #include "game/economy/VehicleUnlock.h"
+#include "game/ui/UILevelShopScreen.h"
+#include "game/ui/UIVehicleShopScreen.h"
 
 ENGINE_COMPONENT(UIMainScreen, UIBaseScreen) {
     ENGINE_FIELD(newMapMarker);
@@ -17,8 +19,6 @@ ENGINE_COMPONENT(UIMainScreen, UIBaseScreen) {
     ENGINE_FIELD(mapButton);
     ENGINE_FIELD(garageButton);
     ENGINE_FIELD(moneyDisplay);
-    ENGINE_FIELD(levelShopScreen);
-    ENGINE_FIELD(vehicleShopScreen);
     type.Method("OnClickTapToStart", &UIMainScreen::OnClickTapToStart);
     type.Method("OnClickMap", &UIMainScreen::OnClickMap);
     type.Method("OnClickGarage", &UIMainScreen::OnClickGarage);
@@ -69,9 +69,9 @@ void UIMainScreen::OnClickTapToStart() {
 }
 
 void UIMainScreen::OnClickMap() {
-    if (levelShopScreen) levelShopScreen->Show();
+    if (UILevelShopScreen::instance) UILevelShopScreen::instance->Show();
 }
 
 void UIMainScreen::OnClickGarage() {
-    if (vehicleShopScreen) vehicleShopScreen->Show();
+    if (UIVehicleShopScreen::instance) UIVehicleShopScreen::instance->Show();
 }

@@ -6,8 +6,8 @@
 // vehicle waits to be unlocked.
 //
 // The tap to start (OnClickTapToStart, bound to the UITapToStart area in data) disables the
-// buttons, enters gameplay and hides the screen; outside the menu state it does nothing. The map and garage buttons show the screens
-// named in `levelShopScreen` and `vehicleShopScreen` (the shops).
+// buttons, enters gameplay and hides the screen; outside the menu state it does nothing. The
+// map and garage buttons open the level shop and the vehicle shop.
 
 #include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
@@ -29,8 +29,6 @@ public:
     engine::Ref<engine::GameObject> mapButton;
     engine::Ref<engine::GameObject> garageButton;
     engine::Ref<engine::GameObject> moneyDisplay;
-    engine::Ref<UIBaseScreen> levelShopScreen;
-    engine::Ref<UIBaseScreen> vehicleShopScreen;
 
     using UIBaseScreen::Show;
     void Awake() override;

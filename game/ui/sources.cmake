@@ -27,6 +27,7 @@ list(APPEND game_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/UIPowerBarCircle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIRatingScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIRecolorableUpgrade.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIShopSample.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UISlingshotIndicator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UITapToStart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIUpgrade.cpp

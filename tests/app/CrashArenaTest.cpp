@@ -21,10 +21,10 @@
 #include "engine/data/Content.h"
 #include "engine/input/InputScript.h"
 #include "engine/platform/Screen.h"
-#include "engine/storage/Settings.h"
 #include "engine/storage/SettingsSystem.h"
 #include "game/cameras/PostCrashCamera.h"
 #include "game/core/GameEvents.h"
+#include "game/core/Level.h"
 #include "game/core/LevelManager.h"
 #include "game/economy/GarageManager.h"
 #include "game/vehicles/AICar.h"
@@ -63,12 +63,11 @@ protected:
         engine::Content::SetDirectory("");
     }
 
-    // Plays one attempt of `scene` from a fresh data directory: waits for the player's car, taps
-    // to start through the hub (the start screen is not part of these scenes), then lets the
-    // script pull the slingshot and tap the bomb, until the pan completes (or the time runs out).
-    // `prepare` may change stored settings before the scene loads (the current level).
-    Attempt Play(const std::string& scene, int seed, const std::string& dataName,
-                 void (*prepare)() = nullptr) {
+    // Plays one attempt of `scene` from a fresh data directory: waits for the player's car
+    // (switching to `level` first, as the map screen does), taps to start through the hub (the
+    // start screen is not part of these scenes), then lets the script pull the slingshot and tap
+    // the bomb, until the pan completes (or the time runs out).
+    Attempt Play(const std::string& scene, int seed, const std::string& dataName, int level = 0) {
         Attempt a;
         const fs::path data = fs::path(CRASHCAR_BINARY_DIR) / "test-data" / "crash_arena" / dataName;
         fs::remove_all(data);
@@ -78,14 +77,22 @@ protected:
         engine::Runtime rt(options);
         engine::SettingsSystem::Find()->SetDataDirectory(data.string());
         engine::Content::SetDirectory(std::string(CRASHCAR_SOURCE_DIR) + "/content");
-        if (prepare) prepare();
         auto script = std::make_unique<engine::InputScript>();
         std::string error;
         EXPECT_TRUE(script->Parse(kAttemptScript, "attempt", &error)) << error;
         rt.AddSystem(std::move(script));
         engine::Trace::StartCapture();
         EXPECT_NE(engine::SceneManager::LoadSceneNow(scene, engine::LoadSceneMode::Single, &error), nullptr) << error;
-        for (int i = 0; i < 120 && !(GarageManager::instance && GarageManager::instance->playerCar); ++i) rt.Frame();
+        auto waitForCar = [&] {
+            for (int i = 0; i < 120 && !(GarageManager::instance && GarageManager::instance->playerCar); ++i) rt.Frame();
+        };
+        waitForCar();
+        if (level > 0 && LevelManager::instance && level < static_cast<int>(LevelManager::instance->levels.size())) {
+            Level* chosen = LevelManager::instance->levels[static_cast<size_t>(level)].get();
+            chosen->isUnlocked = true;
+            LevelManager::SetCurrentLevel(chosen);
+            waitForCar();
+        }
         EXPECT_EQ(GameEvents::state, State::MENU);
         if (!GarageManager::instance || !GarageManager::instance->playerCar) {
             ADD_FAILURE() << "no player car";
@@ -145,7 +152,7 @@ protected:
     }
 };
 
-TEST_F(CrashArena, AnAttemptRunsFromResetToTheEndOfThePanAndPaysEveryWreck) {
+TEST_F(CrashArena, AnAttemptRunsFromResetToTheEndOfThePanPaysEveryWreckAndRepeatsLineForLine) {
     const Attempt a = Play("crash_arena", 1, "attempt");
     ASSERT_EQ(a.finalState, State::COMPLETE);
     EXPECT_EQ(States(a), (std::vector<std::string>{"MENU", "PLAYING", "INITIAL_CRASH", "CRASH_ENDING", "COMPLETE"}));
@@ -203,34 +210,31 @@ TEST_F(CrashArena, AnAttemptRunsFromResetToTheEndOfThePanAndPaysEveryWreck) {
     const json* panEnd = First(a, "pan", "action", "end");
     ASSERT_NE(panEnd, nullptr);
     EXPECT_DOUBLE_EQ((*panEnd)["money"].get<double>(), sum);
+
+    // The same scene, seed, input and (fresh) stored settings give the same trace.
+    const Attempt again = Play("crash_arena", 1, "again");
+    ASSERT_EQ(again.trace.size(), a.trace.size());
+    for (size_t i = 0; i < a.trace.size(); ++i) ASSERT_EQ(again.trace[i], a.trace[i]) << "line " << i;
 }
 
-TEST_F(CrashArena, TheSameSeedGivesTheSameAttemptLineForLine) {
-    const Attempt first = Play("crash_arena", 1, "seed1a");
-    const Attempt second = Play("crash_arena", 1, "seed1b");
-    ASSERT_EQ(first.finalState, State::COMPLETE);
-    ASSERT_EQ(first.trace.size(), second.trace.size());
-    for (size_t i = 0; i < first.trace.size(); ++i) ASSERT_EQ(first.trace[i], second.trace[i]) << "line " << i;
-}
-
-// Every level of the arena plays through: its own world, lighting and traffic.
+// The other levels, chosen during the session as the map screen chooses them, play through with
+// their own world, lighting, cameras and traffic.
 TEST_F(CrashArena, EveryLevelPlaysThroughWithItsOwnTimeOfDay) {
     struct Case {
         int level;
         const char* timeOfDay;
     } cases[] = {{1, "DUSK"}, {2, "NIGHT"}};
-    static int current = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        current = c.level;
-        const Attempt a = Play("crash_arena", 7, "level" + std::to_string(c.level), [] {
-            engine::Settings::SetInt("level", current);
-            engine::Settings::SetInt("level." + std::to_string(current) + ".unlocked", 1);
-        });
+        const Attempt a = Play("crash_arena", 7, "level" + std::to_string(c.level), c.level);
         EXPECT_EQ(a.finalState, State::COMPLETE);
-        const json* lighting = First(a, "lighting");
-        ASSERT_NE(lighting, nullptr);
-        EXPECT_EQ((*lighting)["timeOfDay"], c.timeOfDay);
+        std::vector<std::string> lighting;
+        for (const json& l : a.trace)
+            if (l["type"] == "lighting") lighting.push_back(l["timeOfDay"]);
+        EXPECT_EQ(lighting, (std::vector<std::string>{"DAY", c.timeOfDay}));
+        int pans = 0;
+        for (const json& l : a.trace) pans += l["type"] == "pan" && l["action"] == "end";
+        EXPECT_EQ(pans, 1) << "only the shown level's camera pans";
         EXPECT_DOUBLE_EQ(a.damageTotalMoney, MoneyOfCars(a));
         EXPECT_GT(a.damageTotalMoney, 0);
     }

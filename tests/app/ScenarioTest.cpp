@@ -2,7 +2,7 @@
 // would play them, through the screens: the tap to start found by name, the slingshot dragged
 // and released, the bomb tapped once armed. Each runs headless from a fresh data directory; the
 // trace must show the attempt's states in order with the hub's timings, and the same run twice
-// must give the same trace.
+// must give the same trace. The attempt ends on the complete screen.
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ protected:
         apptest::Result r =
             apptest::RunApp({"--headless", "--content", std::string(CRASHCAR_SOURCE_DIR) + "/content",
                              "--data-dir", (dir / (name + "-data")).string(), "--scene", scene, "--seed", "1",
-                             "--seconds", "22", "--input", script, "--trace", trace.string()},
+                             "--seconds", "45", "--input", script, "--trace", trace.string()},
                             dir);
         EXPECT_EQ(r.status, 0) << r.err;
         Played run;
@@ -147,6 +147,10 @@ TEST_P(Scenario, AnAttemptThroughTheScreensWithTheHubsTimingsTwiceAlike) {
     ASSERT_TRUE(counterOn && complete);
     EXPECT_TRUE(t[*counterOn]["on"]);
     EXPECT_EQ(t[*counterOn]["frame"], t[*ending]["frame"]);
+    // The attempt ends on the complete screen, which offers the money.
+    auto offer = Find(t, "screen", "event", "CompleteScreen.shown", *complete);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(t[*Find(t, "screen", "event", "CompleteScreen.show")]["frame"], t[*complete]["frame"]);
 
     // The same scene, seed and input from a fresh store: the same trace.
     const Played again = Play(scene, "second");

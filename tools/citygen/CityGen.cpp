@@ -5,12 +5,11 @@
 //
 // Road tiles with their lane markings, a junction and a crossing, curbs and pavement slabs
 // (textured from atlases embedded in their files, whose cell is chosen per object: CurbColor,
-// SidewalkUV), buildings,
-// the props that fall over or break, the giant slingshot, and the pictures the arena uses
-// (emoji bubbles, the bomb's blast ring, the lamps' glow). Everything is made of boxes and
-// prisms with flat toy colours carried in the vertex colours, so all pieces share a few
-// materials and draw together. The output depends only on this file: the same program writes
-// the same bytes.
+// SidewalkUV), buildings, the props that fall over or break, the giant slingshot, and the
+// pictures the arena uses (emoji bubbles, the bomb's blast ring, the lamps' glow, the levels'
+// icons). Everything is made of boxes and prisms with flat toy colours carried in the vertex
+// colours, so all pieces share a few materials and draw together. The output depends only on
+// this file: the same program writes the same bytes.
 //
 // Axes as the vehicle kit: +X right, +Y up, +Z forward, metres, the origin on the ground under
 // the middle of the piece. Buildings face +Z (their shop fronts and doors), road tiles run
@@ -369,73 +368,46 @@ Piece Building(const BuildingSpec& s) {
     return p;
 }
 
+// Every building comes in two paint schemes: the spec as given, and a second file with other
+// wall and accent colours (and the next seed, so that its lit windows differ).
 std::vector<BuildingSpec> Buildings() {
     std::vector<BuildingSpec> v;
-    auto add = [&](BuildingSpec s) { v.push_back(std::move(s)); };
+    auto twice = [&](BuildingSpec s, const char* second, RGBA wall, RGBA accent) {
+        v.push_back(s);
+        s.file = second;
+        s.wall = wall;
+        s.accent = accent;
+        s.seed += 1;
+        v.push_back(s);
+    };
     const RGBA white = Hex(0xf6f1e7);
-    {
-        BuildingSpec s{"shop_a", 9, 9, 2, 3.4f, Hex(0xff8a5c), white, Hex(0x2a9df4)};
-        s.shop = true;
-        s.seed = 11;
-        add(s);
-        s.file = "shop_b";
-        s.wall = Hex(0x7fd48a);
-        s.accent = Hex(0xe8413c);
-        s.seed = 12;
-        add(s);
-    }
-    {
-        BuildingSpec s{"apartment_a", 12, 10, 4, 3.1f, Hex(0xffd166), white, Hex(0xef476f)};
-        s.balconies = true;
-        s.windowsAcross = 4;
-        s.waterTank = true;
-        s.seed = 21;
-        add(s);
-        s.file = "apartment_b";
-        s.wall = Hex(0x9ad0f5);
-        s.accent = Hex(0xf78c2f);
-        s.seed = 22;
-        add(s);
-    }
-    {
-        BuildingSpec s{"tower_a", 11, 11, 8, 3.0f, Hex(0x5fa8d3), Hex(0xe9eef2), Hex(0xffc43d)};
-        s.roof = Roof::Stepped;
-        s.windowsAcross = 4;
-        s.antenna = true;
-        s.seed = 31;
-        add(s);
-        s.file = "tower_b";
-        s.wall = Hex(0xc39bd3);
-        s.accent = Hex(0x42c6a5);
-        s.seed = 32;
-        add(s);
-    }
-    {
-        BuildingSpec s{"house_a", 8, 8, 2, 3.0f, Hex(0xfff3d6), Hex(0x8c5a3c), Hex(0xd9534f)};
-        s.roof = Roof::Pitched;
-        s.windowsAcross = 2;
-        s.seed = 41;
-        add(s);
-        s.file = "house_b";
-        s.wall = Hex(0xb5e3d8);
-        s.accent = Hex(0x3d6fb6);
-        s.seed = 42;
-        add(s);
-    }
-    {
-        BuildingSpec s{"office_a", 14, 10, 5, 3.3f, Hex(0xf2f2f2), Hex(0x3b4a5a), Hex(0x00a6a6)};
-        s.shop = true;
-        s.windowsAcross = 5;
-        s.antenna = true;
-        s.seed = 51;
-        add(s);
-        s.file = "office_b";
-        s.wall = Hex(0xffb3c6);
-        s.trim = Hex(0x5b3b6e);
-        s.accent = Hex(0xffd23f);
-        s.seed = 52;
-        add(s);
-    }
+    BuildingSpec shop{"shop_a", 9, 9, 2, 3.4f, Hex(0xff8a5c), white, Hex(0x2a9df4)};
+    shop.shop = true;
+    shop.seed = 11;
+    twice(shop, "shop_b", Hex(0x7fd48a), Hex(0xe8413c));
+    BuildingSpec apartment{"apartment_a", 12, 10, 4, 3.1f, Hex(0xffd166), white, Hex(0xef476f)};
+    apartment.balconies = true;
+    apartment.windowsAcross = 4;
+    apartment.waterTank = true;
+    apartment.seed = 21;
+    twice(apartment, "apartment_b", Hex(0x9ad0f5), Hex(0xf78c2f));
+    BuildingSpec tower{"tower_a", 11, 11, 8, 3.0f, Hex(0x5fa8d3), Hex(0xe9eef2), Hex(0xffc43d)};
+    tower.roof = Roof::Stepped;
+    tower.windowsAcross = 4;
+    tower.antenna = true;
+    tower.seed = 31;
+    twice(tower, "tower_b", Hex(0xc39bd3), Hex(0x42c6a5));
+    BuildingSpec house{"house_a", 8, 8, 2, 3.0f, Hex(0xfff3d6), Hex(0x8c5a3c), Hex(0xd9534f)};
+    house.roof = Roof::Pitched;
+    house.windowsAcross = 2;
+    house.seed = 41;
+    twice(house, "house_b", Hex(0xb5e3d8), Hex(0x3d6fb6));
+    BuildingSpec office{"office_a", 14, 10, 5, 3.3f, Hex(0xf2f2f2), Hex(0x3b4a5a), Hex(0x00a6a6)};
+    office.shop = true;
+    office.windowsAcross = 5;
+    office.antenna = true;
+    office.seed = 51;
+    twice(office, "office_b", Hex(0xffb3c6), Hex(0xffd23f));
     return v;
 }
 
@@ -443,51 +415,51 @@ std::vector<BuildingSpec> Buildings() {
 // Props. Each one node with its collider; those that break have a broken version whose chunks
 // are separate nodes (each gets a body of its own from the template).
 
+// A hydrant in three parts (base, body with its nozzles, cap): whole, one mesh; broken, one
+// node per part.
+void HydrantPart(MeshData& m, int part) {
+    m.tint = Hex(0xe8322e);
+    switch (part) {
+        case 0: Prism(m, {0, 0, 0}, 0.12f, 0.26f, 0.26f, 8, PAINTED); break;
+        case 1:
+            Prism(m, {0, 0.12f, 0}, 0.6f, 0.18f, 0.16f, 8, PAINTED);
+            m.tint = Hex(0xffd23f);
+            ChamferBox(m, {0, 0.5f, 0}, {0.3f, 0.07f, 0.07f}, 0.02f, PAINTED);
+            ChamferBox(m, {0, 0.5f, 0.17f}, {0.08f, 0.08f, 0.05f}, 0.02f, PAINTED);
+            break;
+        default: Prism(m, {0, 0.72f, 0}, 0.16f, 0.2f, 0.08f, 8, PAINTED); break;
+    }
+}
+
 Piece Hydrant() {
     MeshData m(61);
-    m.tint = Hex(0xe8322e);
-    Prism(m, {0, 0, 0}, 0.12f, 0.26f, 0.26f, 8, PAINTED);
-    Prism(m, {0, 0.12f, 0}, 0.6f, 0.18f, 0.16f, 8, PAINTED);
-    Prism(m, {0, 0.72f, 0}, 0.16f, 0.2f, 0.08f, 8, PAINTED);
-    m.tint = Hex(0xffd23f);
-    ChamferBox(m, {0, 0.5f, 0}, {0.3f, 0.07f, 0.07f}, 0.02f, PAINTED);
-    ChamferBox(m, {0, 0.5f, 0.17f}, {0.08f, 0.08f, 0.05f}, 0.02f, PAINTED);
+    for (int part = 0; part < 3; ++part) HydrantPart(m, part);
     return Single("hydrant", std::move(m), true);
 }
 
 Piece HydrantBroken() {
     Piece p;
     p.file = "hydrant_broken";
-    auto chunk = [&](const std::string& name, V3 at, std::function<void(MeshData&)> build) {
-        MeshData m(std::uint32_t(70 + p.model.nodes.size()));
-        build(m);
+    const char* names[3] = {"Base", "Body", "Cap"};
+    for (int part = 0; part < 3; ++part) {
+        MeshData m(std::uint32_t(70 + part));
+        HydrantPart(m, part);
+        // The node sits at the middle of its part, so that the part tumbles about it.
+        nlohmann::json box = BoxOf(m, {0, 0, 0});
+        const V3 at{0, box["center"][1].get<float>(), 0};
         for (V3& q : m.pos) q = q - at;
         Node n;
-        n.name = name;
+        n.name = names[part];
         n.position = at;
         n.extras = {{"collider", BoxOf(m, {0, 0, 0})}};
         n.mesh = AddMesh(p.model, std::move(m));
         p.model.nodes.push_back(n);
-        p.model.roots.push_back(int(p.model.nodes.size()) - 1);
-    };
-    chunk("Base", {0, 0.1f, 0}, [](MeshData& m) {
-        m.tint = Hex(0xe8322e);
-        Prism(m, {0, 0, 0}, 0.22f, 0.26f, 0.2f, 8, PAINTED);
-    });
-    chunk("Body", {0.05f, 0.5f, 0}, [](MeshData& m) {
-        m.tint = Hex(0xe8322e);
-        Prism(m, {0.05f, 0.25f, 0}, 0.45f, 0.17f, 0.16f, 8, PAINTED);
-        m.tint = Hex(0xffd23f);
-        ChamferBox(m, {0.05f, 0.5f, 0}, {0.3f, 0.07f, 0.07f}, 0.02f, PAINTED);
-    });
-    chunk("Cap", {0, 0.85f, 0}, [](MeshData& m) {
-        m.tint = Hex(0xe8322e);
-        Prism(m, {0, 0.78f, 0}, 0.16f, 0.2f, 0.08f, 8, PAINTED);
-    });
+        p.model.roots.push_back(part);
+    }
     return p;
 }
 
-// A street lamp 5 m tall with its head over the road side (+X... the arm reaches +X).
+// A street lamp 5 m tall, its arm reaching out along +X to the lamp head over the road.
 Piece LampPost() {
     MeshData m(62);
     m.tint = Hex(0x35506b);
@@ -690,7 +662,7 @@ struct Image {
         const float k[3] = {c.r, c.g, c.b};
         for (int j = 0; j < 3; ++j) {
             float d = float(px[i + std::size_t(j)]) / 255.f;
-            float o = oa > 0 ? (k[j] * a + d * da * (1 - a)) / oa : 0;
+            float o = oa > 0 ? std::clamp((k[j] * a + d * da * (1 - a)) / oa, 0.f, 1.f) : 0;
             px[i + std::size_t(j)] = static_cast<unsigned char>(std::lround(o * 255));
         }
         px[i + 3] = static_cast<unsigned char>(std::lround(oa * 255));
@@ -838,6 +810,56 @@ void Glow(const std::filesystem::path& file) {
     WritePng(file, s, s, img.px);
 }
 
+// A level's icon for the map screens: its sky, a skyline with windows and a road with its
+// centre line, in the colours of the level's time of day.
+struct IconLook {
+    RGBA skyTop, skyBottom, buildings, windows, road;
+    bool sun, stars;
+};
+void LevelIcon(const std::filesystem::path& file, const IconLook& look, std::uint32_t seed) {
+    const int s = 256;
+    Image img(s, s);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(0, 1);
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x) {
+            float t = float(y) / float(s);
+            RGBA c{look.skyTop.r + (look.skyBottom.r - look.skyTop.r) * t, look.skyTop.g + (look.skyBottom.g - look.skyTop.g) * t,
+                   look.skyTop.b + (look.skyBottom.b - look.skyTop.b) * t, 1};
+            img.Set(x, y, c);
+        }
+    if (look.stars)
+        for (int i = 0; i < 40; ++i) {
+            float sx = u(rng) * s, sy = u(rng) * s * 0.5f, r = 0.8f + u(rng) * 1.2f;
+            img.Shape([&](float x, float y) { return Circle(x, y, sx, sy, r); }, {1, 1, 0.9f, 0.9f});
+        }
+    if (look.sun) img.Shape([&](float x, float y) { return Circle(x, y, 190, 70, 30); }, {1, 0.95f, 0.6f, 1});
+    else img.Shape([&](float x, float y) { return Circle(x, y, 190, 60, 20); }, {0.95f, 0.95f, 1, 1});
+    // The skyline.
+    float x = -10;
+    while (x < s) {
+        float w = 26 + u(rng) * 30, h = 60 + u(rng) * 90, top = 200 - h;
+        float k = 0.85f + u(rng) * 0.3f;
+        RGBA c{look.buildings.r * k, look.buildings.g * k, look.buildings.b * k, 1};
+        float x0 = x;
+        img.Shape([&](float px, float py) { return std::max({x0 - px, px - (x0 + w), top - py}); }, c);
+        for (float wy = top + 8; wy < 190; wy += 14)
+            for (float wx = x0 + 5; wx + 6 < x0 + w - 3; wx += 10)
+                if (u(rng) < 0.7f)
+                    img.Shape([&](float px, float py) { return std::max({wx - px, px - (wx + 5), wy - py, py - (wy + 7)}); },
+                              look.windows);
+        x += w + 2;
+    }
+    // The road.
+    img.Shape([&](float, float py) { return 200 - py; }, look.road);
+    for (int i = 0; i < 6; ++i) {
+        float dx = 10 + float(i) * 46;
+        img.Shape([&](float px, float py) { return std::max({dx - px, px - (dx + 26), 224 - py, py - 230}); },
+                  {1, 0.82f, 0.2f, 1});
+    }
+    WritePng(file, s, s, img.px);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -887,6 +909,9 @@ int main(int argc, char** argv) {
         Emoji(textures / names[mood], mood);
     }
     BlastRing(textures / "blast_ring.png");
+    LevelIcon(textures / "level_day.png", {Hex(0x3d8ef0), Hex(0xbfe3ff), Hex(0xff9f6b), Hex(0xcfeeff), Hex(0x4a4d57), true, false}, 1);
+    LevelIcon(textures / "level_dusk.png", {Hex(0x4b4a9e), Hex(0xffa56a), Hex(0x9c5f7a), Hex(0xffe08a), Hex(0x3d3a48), true, false}, 2);
+    LevelIcon(textures / "level_night.png", {Hex(0x070d2a), Hex(0x2a2f66), Hex(0x3a3f6e), Hex(0xffd86b), Hex(0x25273a), false, true}, 3);
     Glow(textures / "glow.png");
     return ok ? 0 : 1;
 }

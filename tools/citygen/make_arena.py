@@ -137,6 +137,15 @@ def city_templates():
         comp("MeshRenderer", materials=[{"shader": "Additive", "texture": "textures/city/glow.png",
                                          "tint": [1, 0.85, 0.55, 0.9]}]),
         comp("Billboard")])]
+    # At night the lamps also throw a pool of light on the ground under their heads.
+    lit = json.loads(json.dumps(t["lamppost"]))
+    lit["name"] = "lamppost_lit"
+    lit["children"][0]["components"][0]["fields"]["mesh"]["size"] = [3.4, 3.4]
+    lit["children"].append(obj("Pool", pos=[1.45, 0.06, 0], rot=[90, 0, 0], components=[
+        comp("MeshFilter", mesh={"primitive": "quad", "size": [9, 9]}),
+        comp("MeshRenderer", materials=[{"shader": "Additive", "texture": "textures/city/glow.png",
+                                         "tint": [1, 0.8, 0.5, 0.45]}])]))
+    t["lamppost_lit"] = lit
     # A hydrant breaks at the first knock into chunks that fly off (gone at the next reset).
     t["hydrant"] = {"name": "hydrant", "model": "models/city/hydrant.glb", "layer": WORLD,
                     "nodes": {"hydrant": {"components": [
@@ -155,17 +164,19 @@ def arena_templates():
         comp("Camera", enabled=False, fieldOfView=55, farClipPlane=600)]))
 
     def label(name, color, size):
+        # A bold line on a rounded, see-through dark backing, always facing the camera, floating
+        # well over the car (whose label is placed 1 unit above its origin).
         return obj(name, scale=[0.02, 0.02, 0.02], components=[
-            comp("RectTransform", sizeDelta=[400, 100]),
+            comp("RectTransform", sizeDelta=[360, 110]),
             comp("Canvas", renderMode=2, faceCamera=True),
             comp("DestroyOnReset"),
-            comp("UICarDamageMoneyDisplay", dummyText="Shadow", moneyText="Text")], children=[
-            obj("Shadow", components=[
-                comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0], anchoredPosition=[4, -4]),
-                comp("Text", text="", fontSize=size, fontStyle=1, alignment=4, color=[0.1, 0.1, 0.15, 0.85],
-                     raycastTarget=False)]),
+            comp("UICarDamageMoneyDisplay", moneyText="Text")], children=[
+            obj("Back", components=[
+                comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0], anchoredPosition=[0, 110]),
+                comp("Image", sprite={"texture": "textures/ui/rounded.png", "border": [16, 16, 16, 16]}, type=1,
+                     color=[0.08, 0.1, 0.16, 0.62], raycastTarget=False)]),
             obj("Text", components=[
-                comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
+                comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0], anchoredPosition=[0, 110]),
                 comp("Text", text="", fontSize=size, fontStyle=1, alignment=4, color=color, raycastTarget=False)])])
 
     # The money a wrecked car pays, over it at the crash ending; the player's name over theirs.
@@ -180,8 +191,8 @@ def arena_templates():
             comp("MaterialAlphaPulse", minimumAlpha=0.45, maximumAlpha=1, duration=0.6, meshRenderer="Ring")])]))
     # The pull line under the car in the sling.
     write("templates/arena/DragbackLine.json", obj("DragbackLine", components=[
-        comp("LineRenderer", positions=[[0, 0.05, 0], [0, 0.05, 0]], useWorldSpace=False, startWidth=0.9,
-             endWidth=0.2, startColor=[1, 0.85, 0.2, 0.9], endColor=[1, 0.3, 0.1, 0.6],
+        comp("LineRenderer", positions=[[0, 0.05, 0], [0, 0.05, 0]], useWorldSpace=False, startWidth=1.3,
+             endWidth=0.25, startColor=[1, 1, 1, 0.95], endColor=[1, 0.2, 0.25, 0.85],
              materials=[{"shader": "Transparent", "tint": [1, 1, 1, 1]}]),
         comp("DragbackIndicator", lineRenderer=".")]))
     # Emoji bubbles over wrecks.
@@ -205,7 +216,7 @@ LEVELS = [
     {
         "name": "Downtown", "time": 0, "lanes": 4, "median": False, "cross": True, "seed": 101,
         "ground": [0.46, 0.76, 0.36], "ambient": [0.5, 0.52, 0.58],
-        "near": ["shop_a", "shop_b", "house_a", "office_a", "shop_b", "house_b"],
+        "near": ["shop_a", "shop_b", "house_a", "shop_b", "house_b"],
         "far": ["apartment_a", "tower_a", "office_b", "apartment_b", "shop_a", "tower_b"],
         "street": ["shop_a", "house_a", "shop_b", "house_b"],
         "trees": ["tree_round", "tree_round", "tree_blossom"],
@@ -225,7 +236,7 @@ LEVELS = [
     {
         "name": "Neon Night", "time": 2, "lanes": 4, "median": False, "cross": True, "seed": 303,
         "ground": [0.3, 0.5, 0.32], "ambient": [0.2, 0.22, 0.36],
-        "near": ["shop_b", "office_b", "shop_a", "office_a", "shop_b", "shop_a"],
+        "near": ["shop_b", "shop_a", "house_b", "shop_b", "shop_a"],
         "far": ["tower_a", "tower_b", "office_a", "tower_b", "apartment_b", "tower_a"],
         "street": ["office_b", "shop_a", "shop_b", "office_a"],
         "trees": ["tree_fir", "tree_round"],
@@ -388,6 +399,7 @@ def level_world(index, L):
                           pos=p, rot=[0, yaw, 0]))
 
     walk = hw + 0.3  # where the pavement starts
+    lamp = "lamppost_lit" if L["time"] == 2 else "lamppost"
     lamp_step = L["lamps"]
     for side in (-1, 1):
         if side > 0 and not L["cross"]:
@@ -400,7 +412,7 @@ def level_world(index, L):
                 kind = i % 4
                 if kind == 0:
                     # Lamp arms reach out over the road.
-                    prop("lamppost", [x, 0.2, side * (walk + 0.5)], 90 if side < 0 else -90)
+                    prop(lamp, [x, 0.2, side * (walk + 0.5)], 90 if side < 0 else -90)
                 elif kind == 1:
                     prop(rng.choice(L["trees"]), [x, 0.2, side * (walk + 2.2)], rng.choice([0, 60, 120]))
                 elif kind == 2:
@@ -420,7 +432,7 @@ def level_world(index, L):
     while z > START_Z - 20:
         for s in (-1, 1):
             if i % 2 == 0:
-                prop("lamppost", [s * (street_hw + 0.8), 0.2, z], 0 if s < 0 else 180)
+                prop(lamp, [s * (street_hw + 0.8), 0.2, z], 0 if s < 0 else 180)
             else:
                 prop(rng.choice(L["trees"]), [s * (street_hw + 2.3), 0.2, z], rng.choice([0, 90]))
         z -= 10
@@ -470,14 +482,16 @@ def level_world(index, L):
     kids.append(obj("Spawn", pos=[0, 0.4, START_Z + 3]))
 
     # --- crash cameras (anchors: the manager copies their pose to the main camera) ---
+    # The near side has only low buildings, so that the crash cameras over the side street and
+    # the pan over the near pavement see the avenue.
     base = "Level %d/World/Cameras/" % index
     cams = [
-        obj("Crash Camera", pos=[-16, 9, -hw - 14], components=[
+        obj("Crash Camera", pos=[-4, 11, -hw - 18], components=[
             comp("Camera", enabled=False, fieldOfView=58, farClipPlane=600), comp("CrashCamera")]),
         obj("Dynamic Crash Camera", pos=[0, 7.5, -hw - 10], rot=[22, 0, 0], components=[
             comp("Camera", enabled=False, fieldOfView=58, farClipPlane=600),
             comp("DynamicCrashCamera", camera=base + "Dynamic Crash Camera",
-                 roadCenterStart=base + "Road Centre West", roadCenterEnd=base + "Road Centre East",
+                 roadCenterStart=base + "Near Curb West", roadCenterEnd=base + "Near Curb East",
                  distance=12)]),
         obj("Post Crash Camera", pos=[0, 16, -hw - 16], rot=[35, 0, 0], components=[
             comp("Camera", enabled=False, fieldOfView=55, farClipPlane=600),
@@ -486,8 +500,11 @@ def level_world(index, L):
                  startPointCamera=base + "Pan West", endPointCamera=base + "Pan East")]),
         obj("Road Centre West", pos=[-AVENUE_HALF_LENGTH, 0, 0]),
         obj("Road Centre East", pos=[AVENUE_HALF_LENGTH, 0, 0]),
-        obj("Pan West", pos=[-AVENUE_HALF_LENGTH, 15, -hw - 14]),
-        obj("Pan East", pos=[AVENUE_HALF_LENGTH, 15, -hw - 14]),
+        # The dynamic camera's cuts stand on this line, at its own height, behind the wreck.
+        obj("Near Curb West", pos=[-AVENUE_HALF_LENGTH, 0, -hw - 1]),
+        obj("Near Curb East", pos=[AVENUE_HALF_LENGTH, 0, -hw - 1]),
+        obj("Pan West", pos=[-AVENUE_HALF_LENGTH, 14, -hw - 3]),
+        obj("Pan East", pos=[AVENUE_HALF_LENGTH, 14, -hw - 3]),
     ]
     kids.append(obj("Cameras", children=cams))
     return obj("World", children=kids)
@@ -517,14 +534,15 @@ def garage():
             scaleFactor=scale, shouldRecolour=True, vehicleColour={"primary": primary, "secondary": secondary},
             levelsToUnlock=steps)]))
     # The display cars the garage screens show (one per vehicle), parked out of the main
-    # camera's sight on their own layers, never driven.
+    # camera's sight on their own layers, never driven; all on one spot in front of the preview
+    # camera, which sees only the one being pictured (at most two are switched on at a time).
     shows = []
     for i, (name, value, template, steps, scale, primary, secondary) in enumerate(VEHICLES):
-        shows.append(inst(template, "Display " + name, pos=[i * 7.0, 0, 0], layer="NextUnlock", fields={
+        shows.append(inst(template, "Display " + name, pos=[0, 0, 0], layer="NextUnlock", fields={
             "Rigidbody": {"isKinematic": True}, "CarController": {"isDisplayCar": True}}))
     kids.append(obj("Display Cars", pos=[0, -200, 0], children=shows + [
-        obj("Display Floor", pos=[30, -0.5, 0], components=[comp("BoxCollider", size=[90, 1, 20])])]))
-    kids.append(obj("Preview Camera", pos=[0, -198, -7], rot=[12, 0, 0], layer="ShopPreview", components=[
+        obj("Display Floor", pos=[0, -0.5, 0], components=[comp("BoxCollider", size=[20, 1, 20])])]))
+    kids.append(obj("Preview Camera", pos=[-9, -196.5, 9], rot=[12, 135, 0], layer="ShopPreview", components=[
         comp("Camera", enabled=False, fieldOfView=40, cullingMask=1 << 13, clearFlags=2,
              backgroundColor=[0, 0, 0, 0],
              targetTexture={"renderTexture": "ShopPreview", "width": 256, "height": 256})]))
@@ -538,19 +556,24 @@ def garage():
     return obj("Garage", components=[comp("GarageManager", **fields)], children=kids)
 
 
-def upgrades():
+# The pictures of the upgrade buttons (the UI's sprites, tools/uigen).
+UPGRADE_ICONS = {"bomb": "textures/ui/bomb.png", "money": "textures/ui/coin.png", "car": "textures/ui/car.png"}
+
+
+def upgrades(root="CrashArena"):
     specs = [
         ("bomb", "Bomb", [1, 0.35, 0.2, 1], 10, 150, 1.45),
         ("money", "Money", [0.3, 0.85, 0.35, 1], 20, 120, 1.35),
         ("car", "Traffic", [0.2, 0.6, 1, 1], 10, 100, 1.5),
     ]
     kids = []
-    for uid, title, color, max_level, cost, expo in specs:
+    for n, (uid, title, color, max_level, cost, expo) in enumerate(specs, 1):
         kids.append(obj("Upgrade " + title, components=[comp(
             "Upgrade", id=uid, displayName=title, color=color, maxLevel=max_level, baseCost=cost, baseExpo=expo,
-            baseAffect=0, affectMultiplier=10 if uid == "money" else 100)]))
+            baseAffect=0, affectMultiplier=10 if uid == "money" else 100, uiElement=upgrade_button(n),
+            icon=UPGRADE_ICONS[uid])]))
     return obj("Upgrades", components=[comp("UpgradeManager", upgrades=[
-        "CrashArena/Upgrades/Upgrade " + s[1] for s in specs])], children=kids)
+        root + "/Upgrades/Upgrade " + s[1] for s in specs])], children=kids)
 
 
 def sky(top, horizon, ground):
@@ -561,7 +584,8 @@ def crash_arena():
     levels = []
     for i, L in enumerate(LEVELS):
         levels.append(obj("Level %d" % i, components=[comp(
-            "Level", number=i, mapName=L["name"], isUnlocked=L["unlocked"], damageToCause=L["damageToCause"],
+            "Level", number=i, mapName=L["name"], icon="textures/city/level_%s.png" % ["day", "dusk", "night"][L["time"]],
+            isUnlocked=L["unlocked"], damageToCause=L["damageToCause"],
             unlockCars=[{"template": c} for c in L["unlockCars"]],
             world="CrashArena/Levels/Level %d/World" % i, timeOfDay=L["time"],
             carSpawnPoint="CrashArena/Levels/Level %d/World/Spawn" % i)],
@@ -601,18 +625,33 @@ def crash_arena():
     write("scenes/crash_arena.json", scene)
 
 
-def screens():
-    """The screens over the game (content/templates/ui): the HUD below the main screen, on a
-    canvas that scales as a phone UI does, with the event system that feeds them the pointer."""
+def screens(shops=True):
+    """The screens over the game (content/templates/ui) on a canvas that scales as a phone UI
+    does, with the event system that feeds them the pointer and the ad placement controllers
+    the result screens call: the HUD at the bottom, then the main screen, the result screens
+    and, when the scene has upgrades and a garage to sell, the shops, the last drawn on top.
+    Upgrade buttons sit in the main screen's upgrades panel ("UpgradeButton 1" to 3)."""
+    shop = [inst("ui/VehicleUnlockScreen", "VehicleUnlockScreen"),
+            inst("ui/VehicleShopScreen", "VehicleShopScreen"),
+            inst("ui/LevelShopScreen", "LevelShopScreen")] if shops else []
     return [
         obj("EventSystem", components=[comp("EventSystem")]),
+        inst("sdk/KavloControllers", "KavloControllers"),
         obj("Canvas", components=[
             comp("RectTransform"),
             comp("Canvas", renderMode=0, sortingOrder=0),
             comp("CanvasScaler", uiScaleMode=1, referenceResolution=[1080, 720], screenMatchMode=1)], children=[
             inst("ui/UIHudScreen", "UIHudScreen"),
-            inst("ui/UIMainScreen", "UIMainScreen")]),
+            inst("ui/UIMainScreen", "UIMainScreen"),
+            inst("ui/CompleteScreen", "CompleteScreen"),
+            inst("ui/NewMapOffer", "NewMapOffer"),
+            inst("ui/NewLevelScreen", "NewLevelScreen")] + shop + [
+            inst("ui/RatingScreen", "RatingScreen")]),
     ]
+
+
+def upgrade_button(n):
+    return "Canvas/UIMainScreen/Panel/UpgradesPanel/UpgradeButton %d" % n
 
 
 def fix_paths(o, old, new):
@@ -668,6 +707,7 @@ def crash_sample():
     ])
     sample = obj("Sample", children=[
         obj("GameManager", components=[comp("GameManager", useSlingshot=True, moneyPerCar=100)]),
+        upgrades("Sample"),
         obj("Levels", components=[comp("LevelManager")], children=[
             obj("Level 0", components=[comp("Level", number=0, mapName="Sample Road", isUnlocked=True,
                                             world=base[:-1], carSpawnPoint=base + "Spawn")], children=[world])]),
@@ -688,7 +728,7 @@ def crash_sample():
             comp("Camera", fieldOfView=55, clearFlags=1, mainCamera=True, farClipPlane=400)]),
         obj("Sun", rot=[50, -35, 0], components=[comp("Light", color=[1, 0.96, 0.86], intensity=1.15)]),
         sample,
-    ] + screens()}
+    ] + screens(shops=False)}
     write("scenes/crash_sample.json", scene)
 
 

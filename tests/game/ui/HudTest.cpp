@@ -179,6 +179,21 @@ TEST_F(HudFixture, SkipNeverStaysUpOutsidePlay) {
     EXPECT_FALSE(hud->skipButton->activeSelf());
 }
 
+TEST_F(HudFixture, SkipResetsWhenTheInterstitialIsDoneAndResetResetsAtOnce) {
+    GameEvents::EnterReset(true);
+    GameEvents::EnterGameplay();
+    hud->OnClickSkip();  // no ad can show here: the controller completes at once
+    EXPECT_EQ(GameEvents::state, State::MENU);
+    bool interstitialAsked = false;
+    for (const auto& l : engine::Trace::captured())
+        if (l.value("type", "") == "placement" && l.value("variant", "") == "I_COLLECT")
+            interstitialAsked = true;
+    EXPECT_TRUE(interstitialAsked);
+    GameEvents::EnterGameplay();
+    hud->OnClickReset();
+    EXPECT_EQ(GameEvents::state, State::MENU);
+}
+
 TEST_F(HudFixture, DamageCounterMovesTheIndicatorTowardsTheNextLevelsTarget) {
     GameObject* marker = hud->targetReachedAnim->gameObject();
     struct Case {

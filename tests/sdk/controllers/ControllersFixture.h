@@ -1,6 +1,6 @@
 #pragma once
 // A run of the game with the SDK's placement controllers as the game's scene places them, over
-// the real facade: a consent service that answers as the test says (the user has not answered
+// the real facade: the consent service that answers as the test says (the user has not answered
 // by default, so the facade never starts an ad provider of its own and `provider`, whose
 // readiness the test sets, stands in for it), remote values delivered as a successful fetch,
 // and the "placement" lines of the trace. A test program that includes this registers the
