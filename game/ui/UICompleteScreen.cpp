@@ -7,7 +7,6 @@
 #include "game/core/Currencies.h"
 #include "game/core/Currency.h"
 #include "game/core/GameEvents.h"
-#include "game/core/LevelManager.h"
 #include "game/economy/GarageManager.h"
 #include "game/ui/UINewMapOffer.h"
 #include "game/ui/UIVehicleUnlockScreen.h"
@@ -101,10 +100,9 @@ void UICompleteScreen::Pay(int multiplier) {
 }
 
 void UICompleteScreen::Finish() {
+    // A vehicle still to earn takes this attempt's step first; its screen goes on to the offer.
     if (UIVehicleUnlockScreen::instance && GarageManager::instance && GarageManager::instance->NextUnlock())
         UIVehicleUnlockScreen::instance->Show();
-    else if (UINewMapOffer::instance && LevelManager::ShowNewLevelUnlock())
-        UINewMapOffer::instance->Show();
     else
-        GameEvents::EnterReset(false);
+        UINewMapOffer::OfferOrReset();
 }

@@ -4,8 +4,8 @@
 // after a rewarded video watched to the end (a video closed early, failed or not available pays
 // the single amount). A store-review build shows one Collect button that pays without an ad.
 // The payout happens exactly once per showing, however the ad ends. After it the screen hides
-// and the attempt ends: the vehicle-unlock screen while the garage has a vehicle to earn, else
-// the new-map offer when it is due, otherwise the next reset.
+// and the attempt ends: the vehicle-unlock screen while the garage has a vehicle to earn (it
+// goes on to the offer), else the new-map offer when it is due, else the next reset.
 //
 // Ads go through the game's placement controllers only (I_COLLECT, RV_COLLECTX3).
 //
@@ -36,7 +36,7 @@ public:
 
     void OnClickCollect();
     void OnClickCollectX3();
-    // What follows the payout: the new-map offer when due, else the next reset.
+    // What follows the payout (see above).
     void Finish();
 
 private:

@@ -36,6 +36,13 @@ void UINewMapOffer::Show() {
     if (newUnlockIcon && next->icon) newUnlockIcon->sprite = engine::Sprite::Create(next->icon);
 }
 
+void UINewMapOffer::OfferOrReset() {
+    if (instance && LevelManager::ShowNewLevelUnlock())
+        instance->Show();
+    else
+        GameEvents::EnterReset(false);
+}
+
 void UINewMapOffer::OnClickTake() {
     EnableButtons(false);
     if (anim) anim->SetBool("NewMap", false);

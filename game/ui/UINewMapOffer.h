@@ -30,6 +30,10 @@ public:
     void OnClickTake();
     void OnClickDismiss();
 
+    // The end of an attempt's result screens: the offer when the level manager says the next
+    // map is due (and the scene has the offer), else the next reset.
+    static void OfferOrReset();
+
 private:
     static inline engine::ClassState resetStatics{[] { instance = nullptr; }};
 };

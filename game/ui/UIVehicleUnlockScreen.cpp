@@ -10,8 +10,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameEvents.h"
-#include "game/core/LevelManager.h"
 #include "game/economy/GarageManager.h"
 #include "game/economy/VehicleUnlock.h"
 #include "game/input/SimpleAnimation.h"
@@ -162,10 +160,5 @@ void UIVehicleUnlockScreen::Progess() {
 
 void UIVehicleUnlockScreen::Finish() {
     StopCoroutine(check_);
-    Hide([] {
-        if (UINewMapOffer::instance && LevelManager::ShowNewLevelUnlock())
-            UINewMapOffer::instance->Show();
-        else
-            GameEvents::EnterReset(false);
-    });
+    Hide([] { UINewMapOffer::OfferOrReset(); });
 }

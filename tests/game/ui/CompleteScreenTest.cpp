@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Image.h"
+#include "game/economy/GarageManager.h"
+#include "game/economy/VehicleUnlock.h"
 #include "game/ui/UICompleteScreen.h"
 #include "game/ui/UINewLevelScreen.h"
 #include "game/ui/UINewMapOffer.h"
+#include "game/ui/UIVehicleUnlockScreen.h"
 #include "game/vehicles/CarData.h"
 #include "tests/game/ui/ScreensFixture.h"
 
@@ -216,6 +220,49 @@ TEST_F(CompleteScreenTest, EnoughWreckedMoneyOffersTheNextMapAndTakingItBuysIt) 
     EXPECT_TRUE(newLevel->items[0]->gameObject()->activeSelf());
     EXPECT_EQ(newLevel->items[0]->nameLabel->text, "Delivery Van");
     EXPECT_FALSE(newLevel->listItem->gameObject()->activeSelf());
+}
+
+TEST_F(CompleteScreenTest, AVehicleToEarnComesBetweenThePayoutAndTheNewMapOffer) {
+    engine::GameObject* garageObject = engine::GameObject::Create("Garage");
+    garageObject->SetActive(false);
+    auto* garage = garageObject->AddComponent<GarageManager>();
+    VehicleUnlock* vehicles[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const auto type = i == 0 ? VehicleUnlock::VehicleType::BASE : VehicleUnlock::VehicleType::SPORT;
+        auto* v = engine::GameObject::Create(VehicleUnlock::VehicleTypeName(type), garageObject->transform());
+        vehicles[i] = v->AddComponent<VehicleUnlock>();
+        vehicles[i]->vehicleType = type;
+        vehicles[i]->defaultUnlock = i == 0;
+        vehicles[i]->levelsToUnlock = 1;
+    }
+    garageObject->SetActive(true);
+    auto* unlock = MakeScreen<UIVehicleUnlockScreen>("VehicleUnlockScreen", true);
+    unlock->progressLabel = MakeText("Progress", PanelOf(unlock));
+    unlock->unlockNumberLabel = MakeText("Number", PanelOf(unlock));
+    engine::GameObject* mask = engine::GameObject::Create("Mask", PanelOf(unlock));
+    mask->AddComponent<engine::RectTransform>();
+    unlock->vehicleUnlockMask = mask->AddComponent<engine::Image>();
+    unlock->claimVehicleButton = MakeButton("Claim", PanelOf(unlock));
+    unlock->claimVehicleButtonNoAd = MakeButton("ClaimNoAd", PanelOf(unlock));
+    unlock->loseVehicleButton = MakeButton("Lose", PanelOf(unlock));
+    unlock->progressButton = MakeButton("Continue", PanelOf(unlock));
+    unlock->gameObject()->SetActive(true);
+    BuildScreens();
+
+    EndAttempt(1200);  // enough for the next map
+    screen->collectButton->Press();
+    EXPECT_EQ(Currencies::money().amount(), 1300);
+    EXPECT_TRUE(unlock->isVisible());
+    EXPECT_FALSE(offer->isVisible());
+    EXPECT_EQ(vehicles[1]->UnlockPercentage(), 1.f);  // the sports car took this attempt's step
+    Run(2);
+    unlock->loseVehicleButton->Press();  // it waits in the garage
+    Run(1);
+    EXPECT_FALSE(unlock->isVisible());
+    EXPECT_TRUE(vehicles[1]->isAvailableToUnlock());
+    EXPECT_EQ(garage->NextUnlock(), nullptr);
+    EXPECT_TRUE(offer->isVisible());
+    EXPECT_EQ(offer->newUnlockTitle->text, "Harbour\nUnlocked");
 }
 
 TEST_F(CompleteScreenTest, DismissingTheOfferResetsToTheSameMap) {

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
+#include "engine/data/Content.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -33,7 +37,12 @@ protected:
 
     void SetUp() override {
         ControllersFixture::SetUp();
+        engine::Content::SetDirectory(CRASHCAR_SOURCE_DIR "/content");  // the screens' animations
         StartRun();
+    }
+    void TearDown() override {
+        ControllersFixture::TearDown();
+        engine::Content::SetDirectory("");
     }
 
     // A fresh run of the game over the same stored settings; `network` (with consent granted)
@@ -68,7 +77,8 @@ protected:
     }
 
     // A button with a label, under `parent`.
-    engine::Button* MakeButton(const std::string& name, engine::Transform* parent, const std::string& label = "") {
+    engine::Button* MakeButton(const std::string& name, engine::Transform* parent,
+                               const std::string& label = "") {
         engine::GameObject* go = engine::GameObject::Create(name, parent);
         go->AddComponent<engine::RectTransform>();
         auto* button = go->AddComponent<engine::Button>();
@@ -83,15 +93,27 @@ protected:
         return go->AddComponent<engine::Text>();
     }
     // An inactive screen object with a panel; `Screen` is added, the caller fills its fields
-    // and activates the object.
+    // and activates the object. `animated` screens run the shipped popup animation, so their
+    // hide (and its callback) ends only after its frames.
     template <class Screen>
-    Screen* MakeScreen(const std::string& name) {
+    Screen* MakeScreen(const std::string& name, bool animated = false) {
         engine::GameObject* go = engine::GameObject::Create(name, canvas->transform());
         go->AddComponent<engine::RectTransform>();
         go->SetActive(false);
+        if (animated) {
+            std::string error;
+            auto controller =
+                engine::AnimatorController::Load(engine::Content::Path("anim/ui_popup.json"), &error);
+            EXPECT_TRUE(controller) << error;
+            go->AddComponent<engine::Animator>()->SetController(controller);
+        }
         auto* screen = go->AddComponent<Screen>();
         engine::GameObject* panel = engine::GameObject::Create("Panel", go->transform());
         panel->AddComponent<engine::RectTransform>();
+        if (animated) {  // what the popup animation moves
+            engine::GameObject::Create("Shade", panel->transform())->AddComponent<engine::CanvasGroup>();
+            engine::GameObject::Create("Card", panel->transform())->AddComponent<engine::RectTransform>();
+        }
         screen->panel = panel;
         return screen;
     }
