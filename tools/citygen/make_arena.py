@@ -146,6 +146,15 @@ def city_templates():
         comp("MeshRenderer", materials=[{"shader": "Additive", "texture": "textures/city/glow.png",
                                          "tint": [1, 0.8, 0.5, 0.45]}])]))
     t["lamppost_lit"] = lit
+    # A neon sign's glow that flickers, for the shop fronts at night.
+    for color_name, tint in [("pink", [1, 0.35, 0.75, 0.9]), ("cyan", [0.3, 0.9, 1, 0.9])]:
+        t["neon_" + color_name] = obj("neon_" + color_name, layer=WORLD, components=[
+            comp("Light", type=2, intensity=2),
+            comp("LightFlashing", time=0.12, min=0.5, max=5, mGlow="Glow")], children=[
+            obj("Glow", components=[
+                comp("MeshFilter", mesh={"primitive": "quad", "size": [6, 3]}),
+                comp("MeshRenderer", materials=[{"shader": "Additive", "texture": "textures/city/glow.png", "tint": tint}]),
+                comp("Billboard")])])
     # A hydrant breaks at the first knock into chunks that fly off (gone at the next reset).
     t["hydrant"] = {"name": "hydrant", "model": "models/city/hydrant.glb", "layer": WORLD,
                     "nodes": {"hydrant": {"components": [
@@ -350,6 +359,7 @@ def level_world(index, L):
 
     # --- buildings ---
     houses = []
+    signs = []
     front = hw + 0.3 + 4.3  # building fronts behind the pavement
 
     def row(names, side, x_from, x_to, axis):
@@ -371,6 +381,12 @@ def level_world(index, L):
                 p = [side * (street_hw + 0.3 + 4.3 + d / 2), 0, c]
                 yaw = -90 if side > 0 else 90
             houses.append(inst("city/" + name, "Building %d" % len(houses), pos=p, rot=[0, yaw, 0]))
+            if name.startswith(("shop", "office")):
+                # The sign board over the shop front, 3.35 m up on the side facing the road.
+                if axis == "x":
+                    signs.append(([c, 3.6, side * (front - 1.6)], 0))
+                else:
+                    signs.append(([side * (street_hw + 0.3 + 4.3 - 1.6), 3.6, c], 90))
             pos += step * (w + rng.choice([0.6, 1.2, 2.0]))
             i += 1
 
@@ -390,6 +406,10 @@ def level_world(index, L):
         if L["cross"]:
             row(street, s, front + 1, 100, "z")
     kids.append(obj("Buildings", children=houses))
+    if L["time"] == 2:
+        kids.append(obj("Neon", children=[
+            inst("city/neon_" + ("pink" if i % 2 else "cyan"), "Neon %d" % i, pos=p, rot=[0, yaw, 0])
+            for i, (p, yaw) in enumerate(signs)]))
 
     # --- props on the pavements ---
     props = []
