@@ -540,15 +540,16 @@ def garage():
 
 def upgrades():
     specs = [
-        ("bomb", "Bomb", [1, 0.35, 0.2, 1], 10, 150, 1.45),
-        ("money", "Money", [0.3, 0.85, 0.35, 1], 20, 120, 1.35),
-        ("car", "Traffic", [0.2, 0.6, 1, 1], 10, 100, 1.5),
+        ("bomb", "Bomb", [1, 0.35, 0.2, 1], 10, 150, 1.45, "textures/ui/bomb.png"),
+        ("money", "Money", [0.3, 0.85, 0.35, 1], 20, 120, 1.35, "textures/ui/coin.png"),
+        ("car", "Traffic", [0.2, 0.6, 1, 1], 10, 100, 1.5, "textures/ui/car.png"),
     ]
     kids = []
-    for uid, title, color, max_level, cost, expo in specs:
+    for uid, title, color, max_level, cost, expo, icon in specs:
         kids.append(obj("Upgrade " + title, components=[comp(
-            "Upgrade", id=uid, displayName=title, color=color, maxLevel=max_level, baseCost=cost, baseExpo=expo,
-            baseAffect=0, affectMultiplier=10 if uid == "money" else 100)]))
+            "Upgrade", id=uid, displayName=title, icon=icon, color=color, maxLevel=max_level, baseCost=cost, baseExpo=expo,
+            baseAffect=0, affectMultiplier=10 if uid == "money" else 100,
+            uiElement="Canvas/UIMainScreen/Panel/UpgradesPanel/" + title + "Button")]))
     return obj("Upgrades", components=[comp("UpgradeManager", upgrades=[
         "CrashArena/Upgrades/Upgrade " + s[1] for s in specs])], children=kids)
 
@@ -602,16 +603,23 @@ def crash_arena():
 
 
 def screens():
-    """The screens over the game (content/templates/ui): the HUD below the main screen, on a
-    canvas that scales as a phone UI does, with the event system that feeds them the pointer."""
+    """The screens over the game (content/templates/ui): the HUD below the main screen, then the
+    shops the main screen opens and the vehicle-unlock screen, on a canvas that scales as a phone
+    UI does, with the event system that feeds them the pointer; and the SDK's placement
+    controllers, which start the SDK with the game."""
     return [
+        inst("sdk/KavloControllers", "KavloControllers"),
         obj("EventSystem", components=[comp("EventSystem")]),
         obj("Canvas", components=[
             comp("RectTransform"),
             comp("Canvas", renderMode=0, sortingOrder=0),
             comp("CanvasScaler", uiScaleMode=1, referenceResolution=[1080, 720], screenMatchMode=1)], children=[
             inst("ui/UIHudScreen", "UIHudScreen"),
-            inst("ui/UIMainScreen", "UIMainScreen")]),
+            inst("ui/UIMainScreen", "UIMainScreen", fields={"UIMainScreen": {
+                "levelShopScreen": "Canvas/LevelShopScreen", "vehicleShopScreen": "Canvas/VehicleShopScreen"}}),
+            inst("ui/VehicleUnlockScreen", "VehicleUnlockScreen"),
+            inst("ui/VehicleShopScreen", "VehicleShopScreen"),
+            inst("ui/LevelShopScreen", "LevelShopScreen")]),
     ]
 
 
