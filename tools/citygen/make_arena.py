@@ -576,22 +576,18 @@ def garage():
     return obj("Garage", components=[comp("GarageManager", **fields)], children=kids)
 
 
-# The pictures of the upgrade buttons (the UI's sprites, tools/uigen).
-UPGRADE_ICONS = {"bomb": "textures/ui/bomb.png", "money": "textures/ui/coin.png", "car": "textures/ui/car.png"}
-
-
 def upgrades(root="CrashArena"):
     specs = [
-        ("bomb", "Bomb", [1, 0.35, 0.2, 1], 10, 150, 1.45),
-        ("money", "Money", [0.3, 0.85, 0.35, 1], 20, 120, 1.35),
-        ("car", "Traffic", [0.2, 0.6, 1, 1], 10, 100, 1.5),
+        ("bomb", "Bomb", [1, 0.35, 0.2, 1], 10, 150, 1.45, "textures/ui/bomb.png"),
+        ("money", "Money", [0.3, 0.85, 0.35, 1], 20, 120, 1.35, "textures/ui/coin.png"),
+        ("car", "Traffic", [0.2, 0.6, 1, 1], 10, 100, 1.5, "textures/ui/car.png"),
     ]
     kids = []
-    for n, (uid, title, color, max_level, cost, expo) in enumerate(specs, 1):
+    for n, (uid, title, color, max_level, cost, expo, icon) in enumerate(specs, 1):
         kids.append(obj("Upgrade " + title, components=[comp(
             "Upgrade", id=uid, displayName=title, color=color, maxLevel=max_level, baseCost=cost, baseExpo=expo,
             baseAffect=0, affectMultiplier=10 if uid == "money" else 100, uiElement=upgrade_button(n),
-            icon=UPGRADE_ICONS[uid])]))
+            icon=icon)]))
     return obj("Upgrades", components=[comp("UpgradeManager", upgrades=[
         root + "/Upgrades/Upgrade " + s[1] for s in specs])], children=kids)
 
@@ -655,8 +651,8 @@ def screens(shops=True):
             inst("ui/VehicleShopScreen", "VehicleShopScreen"),
             inst("ui/LevelShopScreen", "LevelShopScreen")] if shops else []
     return [
-        obj("EventSystem", components=[comp("EventSystem")]),
         inst("sdk/KavloControllers", "KavloControllers"),
+        obj("EventSystem", components=[comp("EventSystem")]),
         obj("Canvas", components=[
             comp("RectTransform"),
             comp("Canvas", renderMode=0, sortingOrder=0),

@@ -20,6 +20,7 @@
 #include "game/economy/VehicleUnlock.h"
 #include "game/ui/UILevelShopItem.h"
 #include "game/ui/UILevelShopScreen.h"
+#include "game/ui/UINewMapOffer.h"
 #include "game/ui/UIParticleBurst.h"
 #include "game/ui/UIRecolorableUpgrade.h"
 #include "game/ui/UIStyle.h"
@@ -120,6 +121,7 @@ protected:
         auto* go = GameObject::Create("Garage");
         go->SetActive(false);
         garage = go->AddComponent<GarageManager>();
+        vehicles.clear();
         bool first = true;
         for (auto [type, steps] : specs) {
             auto* v = GameObject::Create(VehicleUnlock::VehicleTypeName(type), go->transform());
@@ -358,6 +360,39 @@ TEST_F(ShopTest, InReviewModeTheFullVehicleIsClaimedWithoutAVideo) {
     EXPECT_TRUE(provider.calls.empty());
     EXPECT_TRUE(vehicles[1]->isOwned());
     EXPECT_TRUE(vehicles[1]->isActive());
+}
+
+TEST_F(ShopTest, AfterTheUnlockScreenTheNewMapOfferComesWhenItIsDue) {
+    for (const bool due : {false, true}) {
+        SCOPED_TRACE(due ? "offer due" : "no offer");
+        StartGame();
+        auto* levels = GameObject::Create("Levels");
+        levels->SetActive(false);
+        levels->AddComponent<LevelManager>();
+        for (int i = 0; i < 2; ++i) {
+            auto* level = GameObject::Create(i == 0 ? "Downtown" : "Harbour", levels->transform())
+                              ->AddComponent<Level>();
+            level->number = i;
+            level->isUnlocked = i == 0;
+            level->damageToCause = due ? 0 : 1e9f;  // nothing wrecked in this test
+            level->world = GameObject::Create("World", level->transform());
+        }
+        levels->SetActive(true);
+        engine::Transform* panel = nullptr;
+        auto* offer = MakeScreen<UINewMapOffer>("NewMapOffer", &panel);
+        offer->gameObject()->SetActive(true);
+        MakeGarage({{Type::BASE, 0}, {Type::SPORT, 3}});
+        MakeUnlockScreen();
+        GameEvents::state = GameEvents::State::COMPLETE;
+        int resets = 0;
+        GameEvents::onReset.Add([&] { ++resets; });
+        unlockScreen->Show();
+        unlockScreen->progressButton->Press();
+        Run(0.5);
+        EXPECT_FALSE(unlockScreen->isVisible());
+        EXPECT_EQ(offer->isVisible(), due);
+        EXPECT_EQ(resets, due ? 0 : 1);
+    }
 }
 
 // --- the garage ---
