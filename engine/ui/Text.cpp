@@ -21,6 +21,8 @@ ENGINE_COMPONENT(Text, Graphic) {
     ENGINE_FIELD(resizeTextForBestFit);
     ENGINE_FIELD(resizeTextMinSize);
     ENGINE_FIELD(resizeTextMaxSize);
+    ENGINE_FIELD(outlineColor);
+    ENGINE_FIELD(outlineWidth);
 }
 
 namespace {

@@ -2,7 +2,9 @@
 // A text label: UTF-8 text laid out in its rectangle with the UI font at a size, wrapped at
 // word boundaries (or left to overflow), aligned in nine ways, cut at the bottom or left to
 // overflow, and optionally shrunk or grown to the largest size that fits (best fit). Layout
-// is redone only when the text, the settings or the rectangle change.
+// is redone only when the text, the settings or the rectangle change. An outline (a colour
+// with alpha above 0 and a width in canvas units) is drawn as the glyphs repeated around
+// each one, behind the text: the bold outlined look of the game's numbers.
 
 #include <memory>
 #include <string>
@@ -46,6 +48,10 @@ public:
     bool resizeTextForBestFit = false;
     int resizeTextMinSize = 10;
     int resizeTextMaxSize = 40;
+    Color outlineColor{0, 0, 0, 0};
+    float outlineWidth = 0.f;
+
+    bool hasOutline() const { return outlineColor.a > 0.f && outlineWidth > 0.f; }
 
     void SetText(std::string t) { text = std::move(t); }
 

@@ -166,30 +166,42 @@ void UIRenderer::EmitText(const Text& t, const Camera* camera, const Matrix4x4& 
                       std::fabs(m(0, 0) - m(1, 1)) < 1e-4f * m(0, 0);
     const float texelsPerUnit = snap ? m(0, 0) : static_cast<float>(px) / layout.fontSize;
     const float aw = static_cast<float>(atlas_.width()), ah = static_cast<float>(atlas_.height());
-    const std::uint8_t r = Byte(c.r), g = Byte(c.g), b = Byte(c.b), a = Byte(c.a);
-    for (const PlacedGlyph& pg : layout.glyphs) {
-        const GlyphAtlas::Glyph e = atlas_.Get(*font, pg.codepoint, px);
-        if (e.width <= 0 || e.height <= 0) continue;
-        Vector2 pen = pg.pen;
-        if (snap) {
-            float wx = m(0, 0) * pen.x + m(0, 3), wy = m(1, 1) * pen.y + m(1, 3);
-            pen.x += (std::round(wx) - wx) / m(0, 0);
-            pen.y += (std::round(wy) - wy) / m(1, 1);
+    auto emit = [&](Vector2 offset, const Color& col) {
+        const std::uint8_t r = Byte(col.r), g = Byte(col.g), b = Byte(col.b), a = Byte(col.a);
+        for (const PlacedGlyph& pg : layout.glyphs) {
+            const GlyphAtlas::Glyph e = atlas_.Get(*font, pg.codepoint, px);
+            if (e.width <= 0 || e.height <= 0) continue;
+            Vector2 pen = pg.pen;
+            if (snap) {
+                float wx = m(0, 0) * pen.x + m(0, 3), wy = m(1, 1) * pen.y + m(1, 3);
+                pen.x += (std::round(wx) - wx) / m(0, 0);
+                pen.y += (std::round(wy) - wy) / m(1, 1);
+            }
+            pen = pen + offset;
+            const float x0 = pen.x + static_cast<float>(e.xoff) / texelsPerUnit;
+            const float x1 = x0 + static_cast<float>(e.width) / texelsPerUnit;
+            const float y1 = pen.y - static_cast<float>(e.yoff) / texelsPerUnit;
+            const float y0 = y1 - static_cast<float>(e.height) / texelsPerUnit;
+            // Atlas rows run from the top, as texture rows from v = 0.
+            const float u0 = static_cast<float>(e.x) / aw, u1 = static_cast<float>(e.x + e.width) / aw;
+            const float vt = static_cast<float>(e.y) / ah, vb = static_cast<float>(e.y + e.height) / ah;
+            auto put = [&](float x, float y, float u, float v) {
+                Vector3 w = m.MultiplyPoint3x4(Vector3(x, y, 0));
+                vertices_.push_back(Vertex{w.x, w.y, w.z, u, v, r, g, b, a});
+            };
+            put(x0, y0, u0, vb), put(x0, y1, u0, vt), put(x1, y1, u1, vt);
+            put(x0, y0, u0, vb), put(x1, y1, u1, vt), put(x1, y0, u1, vb);
         }
-        const float x0 = pen.x + static_cast<float>(e.xoff) / texelsPerUnit;
-        const float x1 = x0 + static_cast<float>(e.width) / texelsPerUnit;
-        const float y1 = pen.y - static_cast<float>(e.yoff) / texelsPerUnit;
-        const float y0 = y1 - static_cast<float>(e.height) / texelsPerUnit;
-        // Atlas rows run from the top, as texture rows from v = 0.
-        const float u0 = static_cast<float>(e.x) / aw, u1 = static_cast<float>(e.x + e.width) / aw;
-        const float vt = static_cast<float>(e.y) / ah, vb = static_cast<float>(e.y + e.height) / ah;
-        auto put = [&](float x, float y, float u, float v) {
-            Vector3 w = m.MultiplyPoint3x4(Vector3(x, y, 0));
-            vertices_.push_back(Vertex{w.x, w.y, w.z, u, v, r, g, b, a});
-        };
-        put(x0, y0, u0, vb), put(x0, y1, u0, vt), put(x1, y1, u1, vt);
-        put(x0, y0, u0, vb), put(x1, y1, u1, vt), put(x1, y0, u1, vb);
+    };
+    if (t.hasOutline()) {
+        // Eight copies around the glyph, in the outline colour faded with the text.
+        Color oc = t.outlineColor;
+        oc.a *= c.a;
+        const float w = t.outlineWidth, d = w * 0.7071068f;
+        const Vector2 around[8] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
+        for (const Vector2& o : around) emit(o, oc);
     }
+    emit(Vector2(0, 0), c);
 }
 
 void UIRenderer::Emit(CanvasDraw& draw, Graphic& g, const Rect& clip) {

@@ -12,6 +12,7 @@
 #include "game/cameras/CameraManager.h"
 #include "game/core/GameEvents.h"
 #include "game/input/SimpleAnimation.h"
+#include "game/ui/UIHudScreen.h"
 #include "game/vehicles/CarData.h"
 #include "game/vehicles/CarDestruction.h"
 
@@ -89,6 +90,7 @@ void PostCrashCamera::OnCrashEnding() {
             engine::Transform* anchor = self->camera->transform();
             anchor->SetPosition(Vector3::Lerp(camFrom, camTo, s));
             anchor->LookAt(Vector3::Lerp(lookFrom, lookTo, s));
+            if (UIHudScreen::instance) UIHudScreen::instance->SetDamageDone(self->MoneyAt(s));
         },
         [self] {
             if (!self) return;

@@ -4,8 +4,7 @@
 // second plus 4 seconds, eased at both ends) while the money counter climbs in step to the
 // attempt's crash money (`damageTotalMoney`, which every paying traffic car adds to). The end
 // of the pan is the end of the attempt (the hub's final-pan-complete). A reset stops a pan
-// without reporting it. (The HUD's counter, which shows MoneyAt(s) during the pan, comes with
-// the screens.)
+// without reporting it. While it pans, the HUD's counter shows MoneyAt(s) (UIHudScreen::SetDamageDone).
 //
 // Every level's world holds its own post-crash camera, and the hidden levels' ones stay
 // subscribed to the hub: only the camera of the shown level (the one switched on last, which is

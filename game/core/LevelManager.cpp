@@ -8,6 +8,7 @@
 #include "game/cameras/PostCrashCamera.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Scheduler.h"
+#include "game/ui/UINewLevelScreen.h"
 #include "sdk/facade/Kavlo.h"
 
 ENGINE_COMPONENT(LevelManager, engine::Behaviour) {}
@@ -64,7 +65,7 @@ void LevelManager::BuyLevel(Level* level) {
     if (maxLevelIndex() < currentLevelIndex()) SetMaxLevelIndex(currentLevelIndex());
     GameEvents::EnterReset(true);
     Quarrow::HyperCasual::Kavlo::SendEvent("LEVEL_" + level->gameObject()->name() + "_BOUGHT");
-    if (!level->unlockCars.empty() && showNewLevelScreenHook) showNewLevelScreenHook(level);
+    if (!level->unlockCars.empty() && UINewLevelScreen::instance) UINewLevelScreen::instance->Show(level);
 }
 
 void LevelManager::SetCurrentLevel(Level* level) {

@@ -13,9 +13,8 @@
 //
 // The money wrecked in the attempt just played is the post-crash camera's crash total.
 //
-// Hooks for modules that come later (set once at start-up, never reset):
-// - showNewLevelScreenHook(level): shows the new-level screen after a bought level that brings
-//   new traffic cars; null shows nothing.
+// A bought level that brings new traffic cars shows the new-level screen (when the scene has
+// one).
 
 #include <vector>
 
@@ -52,8 +51,6 @@ public:
     void Awake() override;
     void OnDestroy() override;
     void OnReset();
-
-    static inline void (*showNewLevelScreenHook)(Level* level) = nullptr;
 
 private:
     static inline engine::ClassState resetStatics{[] { instance = nullptr; }};

@@ -9,8 +9,10 @@
 #include "game/core/Currencies.h"
 #include "game/core/GameEvents.h"
 #include "game/core/NumberText.h"
+#include "game/ui/UIUpgrade.h"
 
 ENGINE_COMPONENT(Upgrade, engine::Behaviour) {
+    type.Field("uiElement", &Upgrade::uiElement);
     type.Field("id", &Upgrade::id);
     type.Field("displayName", &Upgrade::displayName);
     type.Field("icon", &Upgrade::icon);
@@ -40,7 +42,10 @@ void Upgrade::Save() {
 
 void Upgrade::Refresh() {
     level = engine::Settings::GetInt("upgrade." + saveID(), 0);
-    if (refreshButtonHook) refreshButtonHook(*this);
+    if (uiElement) {
+        uiElement->Init(this);
+        uiElement->Refresh();
+    }
 }
 
 bool Upgrade::AddProgress(int amount) {

@@ -7,8 +7,8 @@
 // balance rounds every amount up, so a price of 337.5 needs 338 to be affordable while paying it
 // takes 337.
 //
-// The upgrade's button comes with the shop screens: until then `refreshButtonHook` (set once at
-// start-up) is what Refresh calls to hand the upgrade to its button and redraw it.
+// Refresh hands the upgrade to its button (`uiElement`, the main screen's UIUpgrade) and redraws
+// it.
 
 #include <string>
 
@@ -69,6 +69,4 @@ public:
     bool RewardedOffer(bool offeredNow);
 
     void Awake() override;
-
-    static inline void (*refreshButtonHook)(Upgrade& upgrade) = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/HapticUtil.h"
 #include "game/economy/UpgradeManager.h"
+#include "game/ui/UIHudScreen.h"
 
 ENGINE_COMPONENT(CarBomb, engine::Behaviour) {
     type.Field("explosionIndicatorTemplate", &CarBomb::explosionIndicatorTemplate);
@@ -119,6 +120,7 @@ void CarBomb::Explode() {
     }
     const int others = static_cast<int>(hitCars.size()) - 1;
     const std::string message = Message(others);
+    if (UIHudScreen::instance) UIHudScreen::instance->ShowBombMessage(message);
 
     const int debris = engine::Physics::OverlapSphereNonAlloc(here, radius, hits,
                                                               1 << engine::Layers::NameToLayer("CarDebris"));

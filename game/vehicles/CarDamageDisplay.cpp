@@ -16,6 +16,7 @@
 #include "game/core/LevelManager.h"
 #include "game/economy/Upgrade.h"
 #include "game/economy/UpgradeManager.h"
+#include "game/ui/UICarDamageMoneyDisplay.h"
 
 ENGINE_COMPONENT(CarDamageDisplay, engine::Behaviour) {
     type.Field("damageDisplayTemplate", &CarDamageDisplay::damageDisplayTemplate);
@@ -48,7 +49,10 @@ void CarDamageDisplay::OnCrashEnding() {
 
     if (!damageDisplayTemplate) return;
     engine::GameObject* label = engine::Object::Instantiate(damageDisplayTemplate.get());
-    if (auto* text = label->GetComponentInChildren<engine::Text>(true)) text->SetText(Currency::Format(value, 2, true));
+    if (auto* display = label->GetComponent<UICarDamageMoneyDisplay>())
+        display->SetMoney(value);
+    else if (auto* text = label->GetComponentInChildren<engine::Text>(true))
+        text->SetText(Currency::Format(value, 2, true));
     spawnedDisplay = label->transform();
     label->transform()->SetPosition(transform()->position() + engine::Vector3::up());
 }

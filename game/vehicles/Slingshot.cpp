@@ -1,5 +1,6 @@
 #include "game/vehicles/Slingshot.h"
 
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/math/Mathf.h"
@@ -51,6 +52,7 @@ void Slingshot::OnReset() { state = State::DISABLED; }
 
 void Slingshot::OnEnterGameplay() {
     state = State::WINDING;
+    windingFrame_ = engine::Time::frameCount();
     if (anim) anim->speed = 0;
 }
 
@@ -79,7 +81,7 @@ void Slingshot::Update() {
 
     const Vector3 pointer3 = engine::Input::mousePosition();
     const Vector2 pointer(pointer3.x, pointer3.y);
-    if (engine::Input::GetMouseButtonDown(0)) {
+    if (engine::Input::GetMouseButtonDown(0) && engine::Time::frameCount() != windingFrame_) {
         mouseDown = true;
         mouseDownPos = pointer;
         engine::Trace::Write("slingshot", {{"action", "press"}});

@@ -5,7 +5,8 @@
 // the left, as a real sling does. Releasing above 0.3 of pull fires; weaker releases put the
 // game back to the menu state without a reset. Every frame it tells where the loaded car must
 // sit and which way it faces (onSetWoundObjectPosition); the launcher on the player's car
-// follows that.
+// follows that. The press that started play (the main screen's tap to start, on the frame the
+// slingshot starts winding) is not a pull: a pull begins with a press of its own.
 //
 // Trace: "slingshot" {"action": "press"} | {"action": "fire", "speed": p, "direction": [x,y,z]} |
 // {"action": "cancel", "pull": p}.
@@ -58,4 +59,5 @@ private:
     void OnEnterGameplay();
     void Release();
     void Drag(engine::Vector2 pointer, float s);
+    int windingFrame_ = -1;  // the frame play started in
 };

@@ -22,6 +22,8 @@ class Application {
 public:
     static constexpr bool ApplicationIsPlaying = true;
     static constexpr bool IsDevelopmentBuild = false;
+    // The game's version as the stores know it (major.minor.build).
+    static constexpr const char* Version = "1.0.0";
 
     static void CacheRuntimeValues();
 

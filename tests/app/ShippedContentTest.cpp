@@ -2,6 +2,7 @@
 // every component type of the program registered.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ using namespace engine;
 using enginetest::ErrorLog;
 
 TEST(SceneFileContent, EveryShippedSceneLoadsAndTheSampleSpins) {
+    // Scenes that place the SDK start it, and its privacy popup holds game time until answered.
+    setenv("CRASHCAR_CONSENT_ANSWER", "granted", 1);
     Runtime rt;
     ErrorLog log;
     Content::SetDirectory(CRASHCAR_SOURCE_DIR "/content");
@@ -35,7 +38,8 @@ TEST(SceneFileContent, EveryShippedSceneLoadsAndTheSampleSpins) {
     const std::filesystem::path templates = CRASHCAR_SOURCE_DIR "/content/templates";
     for (auto& entry : std::filesystem::recursive_directory_iterator(templates)) {
         if (entry.path().extension() != ".json") continue;
-        std::string name = std::filesystem::relative(entry.path(), templates).replace_extension().generic_string();
+        std::string name =
+            std::filesystem::relative(entry.path(), templates).replace_extension().generic_string();
         EXPECT_NE(Templates::Load(name), nullptr) << name;
     }
     EXPECT_TRUE(log.errors.empty()) << log.errors.front();
@@ -48,6 +52,9 @@ TEST(SceneFileContent, EveryShippedSceneLoadsAndTheSampleSpins) {
     EXPECT_GE(Layers::NameToLayer("ActiveUnlock"), 8);
     EXPECT_GE(Layers::NameToLayer("ShopPreview"), 8);
 
+    ASSERT_NE(SceneManager::LoadSceneNow("sample"), nullptr);
+    rt.Frames(2);  // the start-up dialogs are answered; the sample starts again after them
+    unsetenv("CRASHCAR_CONSENT_ANSWER");
     ASSERT_NE(SceneManager::LoadSceneNow("sample"), nullptr);
     GameObject* turntable = GameObject::Find("Spinners/Turntable 1");
     GameObject* reversed = GameObject::Find("Spinners/Turntable 2");

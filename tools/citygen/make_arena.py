@@ -178,7 +178,8 @@ def arena_templates():
         return obj(name, scale=[0.02, 0.02, 0.02], components=[
             comp("RectTransform", sizeDelta=[360, 110]),
             comp("Canvas", renderMode=2, faceCamera=True),
-            comp("DestroyOnReset")], children=[
+            comp("DestroyOnReset"),
+            comp("UICarDamageMoneyDisplay", moneyText="Text")], children=[
             obj("Back", components=[
                 comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0], anchoredPosition=[0, 110]),
                 comp("Image", sprite={"texture": "textures/ui/rounded.png", "border": [16, 16, 16, 16]}, type=1,
@@ -575,19 +576,20 @@ def garage():
     return obj("Garage", components=[comp("GarageManager", **fields)], children=kids)
 
 
-def upgrades():
+def upgrades(root="CrashArena"):
     specs = [
-        ("bomb", "Bomb", [1, 0.35, 0.2, 1], 10, 150, 1.45),
-        ("money", "Money", [0.3, 0.85, 0.35, 1], 20, 120, 1.35),
-        ("car", "Traffic", [0.2, 0.6, 1, 1], 10, 100, 1.5),
+        ("bomb", "Bomb", [1, 0.35, 0.2, 1], 10, 150, 1.45, "textures/ui/bomb.png"),
+        ("money", "Money", [0.3, 0.85, 0.35, 1], 20, 120, 1.35, "textures/ui/coin.png"),
+        ("car", "Traffic", [0.2, 0.6, 1, 1], 10, 100, 1.5, "textures/ui/car.png"),
     ]
     kids = []
-    for uid, title, color, max_level, cost, expo in specs:
+    for n, (uid, title, color, max_level, cost, expo, icon) in enumerate(specs, 1):
         kids.append(obj("Upgrade " + title, components=[comp(
             "Upgrade", id=uid, displayName=title, color=color, maxLevel=max_level, baseCost=cost, baseExpo=expo,
-            baseAffect=0, affectMultiplier=10 if uid == "money" else 100)]))
+            baseAffect=0, affectMultiplier=10 if uid == "money" else 100, uiElement=upgrade_button(n),
+            icon=icon)]))
     return obj("Upgrades", components=[comp("UpgradeManager", upgrades=[
-        "CrashArena/Upgrades/Upgrade " + s[1] for s in specs])], children=kids)
+        root + "/Upgrades/Upgrade " + s[1] for s in specs])], children=kids)
 
 
 def sky(top, horizon, ground):
@@ -635,8 +637,37 @@ def crash_arena():
             comp("Camera", fieldOfView=55, clearFlags=1, mainCamera=True, farClipPlane=600, cullingMask=MAIN_MASK)]),
         obj("Sun", rot=[50, -35, 0], components=[comp("Light", color=[1, 0.96, 0.86], intensity=1.15)]),
         arena,
-    ]}
+    ] + screens()}
     write("scenes/crash_arena.json", scene)
+
+
+def screens(shops=True):
+    """The screens over the game (content/templates/ui) on a canvas that scales as a phone UI
+    does, with the event system that feeds them the pointer and the ad placement controllers
+    the result screens call: the HUD at the bottom, then the main screen, the result screens
+    and, when the scene has upgrades and a garage to sell, the shops, the last drawn on top.
+    Upgrade buttons sit in the main screen's upgrades panel ("UpgradeButton 1" to 3)."""
+    shop = [inst("ui/VehicleUnlockScreen", "VehicleUnlockScreen"),
+            inst("ui/VehicleShopScreen", "VehicleShopScreen"),
+            inst("ui/LevelShopScreen", "LevelShopScreen")] if shops else []
+    return [
+        inst("sdk/KavloControllers", "KavloControllers"),
+        obj("EventSystem", components=[comp("EventSystem")]),
+        obj("Canvas", components=[
+            comp("RectTransform"),
+            comp("Canvas", renderMode=0, sortingOrder=0),
+            comp("CanvasScaler", uiScaleMode=1, referenceResolution=[1080, 720], screenMatchMode=1)], children=[
+            inst("ui/UIHudScreen", "UIHudScreen"),
+            inst("ui/UIMainScreen", "UIMainScreen"),
+            inst("ui/CompleteScreen", "CompleteScreen"),
+            inst("ui/NewMapOffer", "NewMapOffer"),
+            inst("ui/NewLevelScreen", "NewLevelScreen")] + shop + [
+            inst("ui/RatingScreen", "RatingScreen")]),
+    ]
+
+
+def upgrade_button(n):
+    return "Canvas/UIMainScreen/Panel/UpgradesPanel/UpgradeButton %d" % n
 
 
 def fix_paths(o, old, new):
@@ -692,6 +723,7 @@ def crash_sample():
     ])
     sample = obj("Sample", children=[
         obj("GameManager", components=[comp("GameManager", useSlingshot=True, moneyPerCar=100)]),
+        upgrades("Sample"),
         obj("Levels", components=[comp("LevelManager")], children=[
             obj("Level 0", components=[comp("Level", number=0, mapName="Sample Road", isUnlocked=True,
                                             world=base[:-1], carSpawnPoint=base + "Spawn")], children=[world])]),
@@ -712,7 +744,7 @@ def crash_sample():
             comp("Camera", fieldOfView=55, clearFlags=1, mainCamera=True, farClipPlane=400)]),
         obj("Sun", rot=[50, -35, 0], components=[comp("Light", color=[1, 0.96, 0.86], intensity=1.15)]),
         sample,
-    ]}
+    ] + screens(shops=False)}
     write("scenes/crash_sample.json", scene)
 
 

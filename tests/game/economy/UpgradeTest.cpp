@@ -97,12 +97,9 @@ TEST_F(UpgradeTest, AddProgressRespectsTheMaximumAndStores) {
 
 TEST_F(UpgradeTest, ResetRereadsTheStoredLevel) {
     Upgrade* u = Make("car", 2);
-    Upgrade::refreshButtonHook = [](Upgrade& up) { up.displayName = "refreshed"; };
     u->level = 9;  // only in memory
     GameEvents::EnterReset(false);
     EXPECT_EQ(u->level, 2);
-    EXPECT_EQ(u->displayName, "refreshed");
-    Upgrade::refreshButtonHook = nullptr;
 }
 
 TEST_F(UpgradeTest, PurchaseRoundsThePriceAndRaisesTheLevelFirst) {

@@ -6,6 +6,10 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/core/GameObject.h"
+#include "sdk/controllers/InterstitialController.h"
+#include "sdk/controllers/RemoteParameters.h"
+#include "sdk/controllers/SharedController.h"
 #include "sdk/facade/RemoteDefaults.h"
 #include "sdk/outside/NativeRemoteConfig.h"
 #include "tests/sdk/facade/FacadeFixture.h"
@@ -14,6 +18,10 @@
 namespace facadetest {
 namespace {
 
+using Code::KavloControllers::InterstitialController;
+using Code::KavloControllers::InterstitialVariant;
+using Code::KavloControllers::RemoteParameters;
+using Code::KavloControllers::SharedController;
 using Quarrow::HyperCasual::FirebaseRemoteConfig;
 using Quarrow::HyperCasual::Kavlo;
 using Quarrow::HyperCasual::RemoteValue;
@@ -166,6 +174,34 @@ TEST(RemoteValueParsing, TextsParseWholeOrGiveTheDefault) {
     EXPECT_EQ(RemoteValue::ParseFloat("nan"), std::nullopt);
     EXPECT_EQ(RemoteValue::Default("RATEME_INTERVAL"), "86400");
     EXPECT_EQ(RemoteValue::Default("unknown key"), std::nullopt);
+}
+
+TEST_F(RemoteConfigTest, FetchedValuesChangeTheGamesAdRules) {
+    // The server holds back interstitials until the fifth play and puts this version under
+    // review; the game's controllers start as its scene places them.
+    server.SetRemoteConfig({{"INTERSTITIAL_FIRST_SHOW_AT_PLACEMENT", "5"}, {"REVIEW_MODE", "1.0"}});
+    RemoveCache();
+    StartGranted("/remote-config");
+    auto* controllers = engine::GameObject::Create("KavloControllers");
+    controllers->AddComponent<SharedController>();
+    controllers->AddComponent<RemoteParameters>();
+    controllers->AddComponent<InterstitialController>();
+    engine::Settings::SetInt("Levels_Played", 3);
+    auto decision = [] {
+        SharedController::timeFromLastInterstitial = 100;
+        InterstitialController::ShowInterstitial(InterstitialVariant::I_COLLECT, [] {});
+        for (auto it = engine::Trace::captured().rbegin(); it != engine::Trace::captured().rend(); ++it)
+            if ((*it)["type"] == "placement") return (*it)["reason"].get<std::string>();
+        return std::string();
+    };
+    // Before the answer the defaults hold: play 3 is past the first show, and no ad is loaded.
+    EXPECT_EQ(decision(), "not_ready");
+    Run(2.0);
+    ASSERT_EQ(succeeded, 1);
+    EXPECT_TRUE(SharedController::reviewMode);
+    EXPECT_EQ(decision(), "review_mode");
+    SharedController::reviewMode = false;  // without review mode, the first-show rule answers
+    EXPECT_EQ(decision(), "first_show");
 }
 
 }  // namespace

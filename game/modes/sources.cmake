@@ -1,0 +1,3 @@
+list(APPEND game_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/trafficstop/IconRenderer.cpp
+)
