@@ -368,7 +368,7 @@ Piece Building(const BuildingSpec& s) {
     return p;
 }
 
-// Every building comes in two paint schemes: the spec as given, and a second file with other
+// Every building comes in two paint schemes: the description as given, and a second file with other
 // wall and accent colours (and the next seed, so that its lit windows differ).
 std::vector<BuildingSpec> Buildings() {
     std::vector<BuildingSpec> v;

@@ -159,13 +159,13 @@ private:
 };
 
 TEST_F(TargetsTest, TheServiceOffersEachEventToItsTargetsHighestPriorityFirstUntilOneHandlesIt) {
-    struct Spec {
+    struct TargetCase {
         int priority;
         bool answer, throws;
     };
     struct Case {
         const char* name;
-        std::vector<Spec> targets;
+        std::vector<TargetCase> targets;
         std::vector<int> asked;
         std::size_t noTarget, errors;
     };
