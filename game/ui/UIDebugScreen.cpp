@@ -7,6 +7,7 @@
 #include "game/core/GameEvents.h"
 #include "game/economy/UpgradeManager.h"
 #include "game/vehicles/TrafficManager.h"
+#include "sdk/facade/Kavlo.h"
 
 ENGINE_COMPONENT(UIDebugScreen, UIBaseScreen) {
     ENGINE_FIELD(trafficManager);
@@ -18,6 +19,7 @@ ENGINE_COMPONENT(UIDebugScreen, UIBaseScreen) {
     ENGINE_FIELD(worldButton);
     ENGINE_FIELD(trafficButton);
     ENGINE_FIELD(resetButton);
+    ENGINE_FIELD(adsStatus);
     type.Method("OnClickWorldToggle", &UIDebugScreen::OnClickWorldToggle);
     type.Method("OnClickTrafficToggle", &UIDebugScreen::OnClickTrafficToggle);
     type.Method("OnClickReset", &UIDebugScreen::OnClickReset);
@@ -29,6 +31,16 @@ void UIDebugScreen::Awake() {
     if (trafficButton) Subscribe(trafficButton->onClick, &UIDebugScreen::OnClickTrafficToggle);
     if (resetButton) Subscribe(resetButton->onClick, &UIDebugScreen::OnClickReset);
     UIBaseScreen::Awake();
+}
+
+std::string UIDebugScreen::AdsStatusText() {
+    const std::string provider = Quarrow::HyperCasual::Kavlo::ActiveAdsProvider();
+    return provider.empty() ? "Ads: not started" : "Ads: " + provider;
+}
+
+void UIDebugScreen::Show() {
+    if (adsStatus) adsStatus->SetText(AdsStatusText());
+    UIBaseScreen::Show();
 }
 
 void UIDebugScreen::OnDestroy() {

@@ -29,6 +29,7 @@ protected:
         screen->worldButton = MakeButton("WorldButton", PanelOf(screen));
         screen->trafficButton = MakeButton("TrafficButton", PanelOf(screen));
         screen->resetButton = MakeButton("ResetButton", PanelOf(screen));
+        screen->adsStatus = MakeText("AdsStatus", PanelOf(screen));
         screen->gameObject()->SetActive(true);
         screen->Show();
     }
@@ -50,6 +51,16 @@ TEST_F(DebugScreenTest, TogglesFlipTheSceneryAndTheTraffic) {
     screen->trafficButton->Press();
     EXPECT_EQ(traffic->trafficMultiplier(), 0.f);
     EXPECT_EQ(screen->trafficStatus->text, "Traffic: MIN");
+}
+
+TEST_F(DebugScreenTest, EachShowNamesTheAdProviderOrSaysAdsHaveNotStarted) {
+    // No SDK facade in this fixture: ads never started.
+    EXPECT_EQ(screen->adsStatus->text, "Ads: not started");
+    screen->adsStatus->SetText("stale");
+    screen->HideInstant();
+    screen->Show();
+    EXPECT_EQ(screen->adsStatus->text, UIDebugScreen::AdsStatusText());
+    EXPECT_EQ(screen->adsStatus->text, "Ads: not started");
 }
 
 TEST_F(DebugScreenTest, ResetWipesMoneyUpgradesAndEveryStoredSetting) {
