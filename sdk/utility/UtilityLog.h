@@ -31,13 +31,20 @@ struct LocatedText {
     std::string_view text;
     std::source_location location;
     template <class S>
-    requires std::convertible_to<const S&, std::string_view>
-    LocatedText(const S& s, std::source_location loc = std::source_location::current()) : text(s), location(loc) {}
+    requires std::convertible_to<const S&, std::string_view> LocatedText(
+        const S& s, std::source_location loc = std::source_location::current())
+        : text(s), location(loc) {}
 };
 
-inline void LogInfo(LocatedText message) { LogWrite(LogLevel::Info, message.text, {}, message.location); }
-inline void LogWarning(LocatedText message) { LogWrite(LogLevel::Warning, message.text, {}, message.location); }
-inline void LogError(LocatedText message) { LogWrite(LogLevel::Error, message.text, {}, message.location); }
+inline void LogInfo(LocatedText message) {
+    LogWrite(LogLevel::Info, message.text, {}, message.location);
+}
+inline void LogWarning(LocatedText message) {
+    LogWrite(LogLevel::Warning, message.text, {}, message.location);
+}
+inline void LogError(LocatedText message) {
+    LogWrite(LogLevel::Error, message.text, {}, message.location);
+}
 
 template <class... A>
 requires(sizeof...(A) >= 1) void LogFormat(LogLevel level, const LocatedText& format, const A&... args) {
