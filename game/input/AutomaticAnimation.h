@@ -33,14 +33,7 @@ public:
         bool foldedOut = false;
     };
 
-    struct LayerSettings {
-        float defaultShowDelay = 0.25f;
-        float defaultHideDelay = 0.1f;
-        float defaultShowDuration = 0.5f;
-        float defaultHideDuration = 0.25f;
-        float defaultRotationAmount = -180.f;
-        float defaultOverscaleAmount = 1.25f;
-    };
+    using LayerSettings = UIAnimTimings;
 
     struct Layer {
         std::string name;

@@ -36,13 +36,7 @@ struct UIAnimElement {
     float delay = -1.f;  // negative: the layer's default show delay
 };
 
-struct UIAnimSettings {
-    float defaultShowDelay = 0.25f;
-    float defaultHideDelay = 0.1f;
-    float defaultShowDuration = 0.5f;
-    float defaultHideDuration = 0.25f;
-    float defaultRotationAmount = -180.f;
-    float defaultOverscaleAmount = 1.25f;
+struct UIAnimSettings : UIAnimTimings {
     engine::Vector2 slideOffset{0.f, -1000.f};
 };
 
