@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
-#include <utility>
 
 using engine::AnimationClip;
 using engine::AnimationTrack;
@@ -16,16 +14,6 @@ using engine::ConditionMode;
 using engine::Ease;
 using engine::Keyframe;
 using engine::Vector2;
-
-std::optional<UIAnimType> UIAnimTypeFromName(std::string_view name) {
-    static constexpr std::pair<std::string_view, UIAnimType> kNames[] = {
-        {"SCALE", UIAnimType::SCALE},   {"SLIDE", UIAnimType::SLIDE}, {"ROT_SCALE", UIAnimType::ROT_SCALE},
-        {"ROTATE", UIAnimType::ROTATE}, {"FADE", UIAnimType::FADE},
-    };
-    for (auto [n, t] : kNames)
-        if (n == name) return t;
-    return std::nullopt;
-}
 
 namespace {
 

@@ -5,4 +5,5 @@ list(APPEND game_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SimpleAnimation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimpleTransformReset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Snapshot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIAnimType.cpp
 )
