@@ -53,7 +53,8 @@ TEST(ClipBuilders, ScreenLayerShowsAndHidesWithItsEvents) {
     auto* anim = screen->AddComponent<Animator>();
     auto c = std::make_shared<AnimatorController>();
     UIAnimSettings s;
-    c->layers.push_back(ClipBuilders::Layer(*c, "Base Layer", UILayerType::SCREEN, "", {{"Panel", UIAnimType::SCALE}}, s));
+    c->layers.push_back(
+        ClipBuilders::Layer(*c, "Base Layer", UILayerType::SCREEN, "", {{"Panel", UIAnimType::SCALE}}, s));
     anim->SetController(c);
 
     anim->Play("Show", 0, 0.f);
@@ -134,7 +135,8 @@ TEST(ClipBuilders, BadBuildDataIsRefusedWithThePlace) {
          "layers[0]: layer 'L': a toggle layer needs \"parameter\""},
         {R"({"layers": [{"name": "L", "build": {"type": "SCREEN", "elements": [{"path": "A", "anim": "SPIN"}]}}]})",
          "elements[0]: unknown \"anim\" 'SPIN'"},
-        {R"({"layers": [{"name": "L", "build": {"type": "POPUP", "elements": []}}]})", "\"type\" must be SCREEN"},
+        {R"({"layers": [{"name": "L", "build": {"type": "POPUP", "elements": []}}]})",
+         "\"type\" must be SCREEN"},
         {R"({"clips": {"C": {"build": {"clip": "wobble", "elements": []}}}, "layers": [{"name": "L", "states": [{"name": "A"}]}]})",
          "clips.C: \"clip\" must be show, hide"},
         {R"({"parameters": [{"name": "P", "type": "int"}],

@@ -97,8 +97,9 @@ TEST_F(UISampleScene, TapsOnTheButtonShowAndHideThePopup) {
     // The garage list holds its twelve rows, each with its own car.
     Transform* rows = GameObject::Find("Canvas/Screen/ListPanel/List/Content")->transform();
     ASSERT_EQ(rows->childCount(), 12);
-    EXPECT_EQ(GameObject::Find("Canvas/Screen/ListPanel/List/Content/Row 12/Label")->GetComponent<Text>()->text,
-              "Rocket Car");
+    EXPECT_EQ(
+        GameObject::Find("Canvas/Screen/ListPanel/List/Content/Row 12/Label")->GetComponent<Text>()->text,
+        "Rocket Car");
 }
 
 TEST_F(UISampleScene, APressDuringTheShowTurnsThePopupBack) {
