@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-${CRASHCAR_FUZZ_SECONDS:-15}}
-scripts/build.sh fuzz
+scripts/build.sh fuzz fuzz_targets
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0

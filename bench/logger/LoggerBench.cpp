@@ -58,13 +58,19 @@ public:
         return &Lumenor::Utility::Type::Of<NullOutput>();
     }
     bool DisableBuiltInOutput() const override { return true; }
+    // As the SDK's own configurations do; a configuration that does not is asked at every
+    // message (Ours_Rejected_AskingEachTime).
+    bool announces = true;
+    bool AnnouncesTypeFilterChanges() const override { return announces; }
 };
 
 // A logger whose one output takes the given severities (and rules).
-std::unique_ptr<Logger> MakeLogger(std::int32_t typeFilter, std::vector<CategoryConfig> rules = {}) {
+std::unique_ptr<Logger> MakeLogger(std::int32_t typeFilter, std::vector<CategoryConfig> rules = {},
+                                   bool announces = true) {
     auto logger = std::make_unique<Logger>(std::vector<Logger::LoaderPtr>{});
     auto config = std::make_shared<BenchConfig>();
     config->typeFilter = typeFilter;
+    config->announces = announces;
     config->rules = std::move(rules);
     logger->AddConfig(config);
     logger->SetAutogenerateCategories(true);
@@ -88,6 +94,11 @@ void Run(benchmark::State& state, F&& call) {
 // --- rejected everywhere ---
 void Ours_Rejected_BySeverity(benchmark::State& state) {
     auto logger = MakeLogger(static_cast<std::int32_t>(Severity::Error));
+    int i = 0;
+    Run(state, [&] { logger->LogFormat(MessageArgs("value {0}", ++i), 0, Severity::Info); });
+}
+void Ours_Rejected_AskingEachTime(benchmark::State& state) {
+    auto logger = MakeLogger(static_cast<std::int32_t>(Severity::Error), {}, false);
     int i = 0;
     Run(state, [&] { logger->LogFormat(MessageArgs("value {0}", ++i), 0, Severity::Info); });
 }
@@ -126,6 +137,7 @@ void Spdlog_Accepted_Format(benchmark::State& state) {
 }
 
 BENCHMARK(Ours_Rejected_BySeverity);
+BENCHMARK(Ours_Rejected_AskingEachTime);
 BENCHMARK(Ours_Rejected_ByCategoryRule);
 BENCHMARK(Spdlog_Rejected_ByLevel);
 BENCHMARK(Ours_Accepted_Text);

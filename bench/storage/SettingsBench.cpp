@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -106,32 +107,46 @@ void BM_Commit100Changes(benchmark::State& state) {
         ++frame;
         for (int k = 0; k < 100; ++k) store->SetInt(keys[size_t((frame * 100 + k) % 1000)], frame);
         state.ResumeTiming();
-        if (!store->Commit()) state.SkipWithError("commit failed");
+        if (!store->CommitWithoutWaiting()) state.SkipWithError("commit failed");
     }
 }
 BENCHMARK(BM_Commit100Changes)->Unit(benchmark::kMicrosecond);
 
-// The worst frames: the 99th percentile and the longest of 3000 commits, which is where a log
-// checkpoint inside the commit would show (it flushes the disk).
+// The worst frames: the 99th percentile and the longest of the end-of-frame commits of 100
+// changes, which is where a log checkpoint inside the commit would show (it flushes the disk).
+// Frames come back to back (argument 0: as fast as the machine goes, where the disk cannot keep
+// up and changes wait for the next frame while the log starts over, so a commit may carry every
+// key) or at a frame rate (240 a second: four times a game's). "deferred" counts the frames whose
+// changes waited for the next one.
 void BM_CommitTail(benchmark::State& state) {
+    const int rate = static_cast<int>(state.range(0));
+    const int frames = rate > 0 ? rate * 5 : 3000;
     for (auto _ : state) {
         ScratchStore scratch;
         auto store = engine::SettingsStore::OpenInDirectory(scratch.dir());
         const auto keys = Keys(1000);
         std::vector<double> us;
-        us.reserve(3000);
-        for (int frame = 0; frame < 3000; ++frame) {
+        us.reserve(size_t(frames));
+        int deferred = 0;
+        auto next = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < frames; ++frame) {
+            if (rate > 0) {
+                next += std::chrono::microseconds(1000000 / rate);
+                std::this_thread::sleep_until(next);
+            }
             for (int k = 0; k < 100; ++k) store->SetInt(keys[size_t((frame * 100 + k) % 1000)], frame);
             auto t0 = std::chrono::steady_clock::now();
-            store->Commit();
+            if (!store->CommitWithoutWaiting()) state.SkipWithError("commit failed");
             us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            deferred += store->PendingChanges() > 0;
         }
         std::sort(us.begin(), us.end());
         state.counters["p99_us"] = us[us.size() * 99 / 100];
         state.counters["max_us"] = us.back();
+        state.counters["deferred"] = deferred;
     }
 }
-BENCHMARK(BM_CommitTail)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitTail)->Arg(0)->Arg(240)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

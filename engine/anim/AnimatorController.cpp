@@ -4,7 +4,6 @@
 #include <map>
 #include <mutex>
 
-#include "engine/anim/ClipBuilders.h"
 #include "engine/core/ClassState.h"
 #include "engine/core/Debug.h"
 
@@ -39,6 +38,36 @@ int AnimatorController::EnsureParameter(const std::string& n, AnimatorParameterT
 }
 
 namespace {
+
+struct Builders {
+    std::mutex mutex;
+    AnimationBuilders builders;
+};
+Builders& TheBuilders() {
+    static Builders b;
+    return b;
+}
+
+std::shared_ptr<AnimationClip> BuildClip(const nlohmann::json& build, std::string& error) {
+    decltype(AnimationBuilders::clip) make;
+    {
+        std::lock_guard lock(TheBuilders().mutex);
+        make = TheBuilders().builders.clip;
+    }
+    if (!make) return error = "\"build\" needs a clip builder, and none is registered", nullptr;
+    return make(build, error);
+}
+
+bool BuildLayer(AnimatorController& c, const std::string& name, const nlohmann::json& build, AnimatorLayer& out,
+                std::string& error) {
+    decltype(AnimationBuilders::layer) make;
+    {
+        std::lock_guard lock(TheBuilders().mutex);
+        make = TheBuilders().builders.layer;
+    }
+    if (!make) return error = "\"build\" needs a layer builder, and none is registered", false;
+    return make(c, name, build, out, error);
+}
 
 bool ReadParameter(const nlohmann::json& j, AnimatorParameter& p, std::string& error) {
     if (!j.is_object()) return error = "a parameter must be an object", false;
@@ -166,7 +195,7 @@ bool ReadLayer(AnimatorController& c, const std::map<std::string, std::shared_pt
     if (auto b = j.find("build"); b != j.end()) {
         float weight = 1.f;
         if (!ReadFloat(j, "weight", weight, error)) return error = prefix(error), false;
-        if (!ClipBuilders::LayerFromJson(c, layer.name, *b, layer, error)) return error = prefix(error), false;
+        if (!BuildLayer(c, layer.name, *b, layer, error)) return error = prefix(error), false;
         layer.weight = weight;
         return true;
     }
@@ -192,7 +221,7 @@ bool ReadLayer(AnimatorController& c, const std::map<std::string, std::shared_pt
             } else if (cl->is_object()) {
                 std::shared_ptr<AnimationClip> inline_;
                 if (cl->contains("build"))
-                    inline_ = ClipBuilders::ClipFromJson((*cl)["build"], error);
+                    inline_ = BuildClip((*cl)["build"], error);
                 else
                     inline_ = AnimationClip::FromJson(*cl, st.name, error);
                 if (!inline_) return error = prefix("state '" + st.name + "': " + error), false;
@@ -248,6 +277,12 @@ ClassState resetCache{[] {
 
 }  // namespace
 
+AnimationBuilders AnimatorController::SetBuilders(AnimationBuilders builders) {
+    std::lock_guard lock(TheBuilders().mutex);
+    std::swap(TheBuilders().builders, builders);
+    return builders;
+}
+
 std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const nlohmann::json& j, std::string name,
                                                                        std::string& error) {
     auto c = std::make_shared<AnimatorController>();
@@ -271,7 +306,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const nlo
         for (auto it = cs->begin(); it != cs->end(); ++it) {
             std::shared_ptr<AnimationClip> clip;
             if (it.value().is_object() && it.value().contains("build"))
-                clip = ClipBuilders::ClipFromJson(it.value()["build"], error);
+                clip = BuildClip(it.value()["build"], error);
             else
                 clip = AnimationClip::FromJson(it.value(), it.key(), error);
             if (!clip) return error = "clips." + it.key() + ": " + error, nullptr;

@@ -7,7 +7,7 @@
 //
 // Data form (JSON):
 //   {"parameters": [{"name": "Bomb", "type": "bool", "default": false}, ...],   // bool|int|float|trigger
-//    "clips": {"Show": {clip, see AnimationClip.h}, "Pop": {"build": {...}}},   // builders: ClipBuilders.h
+//    "clips": {"Show": {clip, see AnimationClip.h}, "Pop": {"build": {...}}},   // builders: below
 //    "layers": [{"name": "Base Layer", "weight": 1, "default": "Idle",
 //                "states": [{"name": "Idle"}, {"name": "Show", "clip": "Show", "speed": 1}],
 //                "transitions": [{"from": "Show", "to": "Idle", "exitTime": 1, "duration": 0},
@@ -16,7 +16,10 @@
 // Conditions are [parameter, mode] or [parameter, mode, threshold]; modes: "if", "ifNot" (bools
 // and triggers), "greater", "less" (numbers), "equals", "notEqual" (integers).
 // Durations are fractions of the source state's length unless "fixedDuration" is true.
+// A "build" object is handed to the registered builders (AnimationBuilders): the runtime has
+// no vocabulary of ready-made animations; the game registers its screen animations.
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -78,6 +81,20 @@ struct AnimatorLayer {
     int FindState(std::string_view name) const;
 };
 
+class AnimatorController;
+
+// Makers of clips and whole layers from the "build" objects of controller files. Either may
+// be empty; a file that uses a missing one is refused with an error naming the place.
+struct AnimationBuilders {
+    // A clip from `build`; null with `error` on bad data.
+    std::function<std::shared_ptr<AnimationClip>(const nlohmann::json& build, std::string& error)> clip;
+    // The layer `name` from `build` into `out` (it may add parameters to `controller`); false
+    // with `error` on bad data.
+    std::function<bool(AnimatorController& controller, const std::string& name, const nlohmann::json& build,
+                       AnimatorLayer& out, std::string& error)>
+        layer;
+};
+
 class AnimatorController {
 public:
     std::string name;  // the file it came from, or the name given
@@ -94,6 +111,11 @@ public:
     static std::shared_ptr<const AnimatorController> Load(const std::string& path, std::string* error = nullptr);
     // Adds a parameter unless one of that name exists; returns its index (used by builders).
     int EnsureParameter(const std::string& name, AnimatorParameterType type);
+
+    // Installs the builders that read "build" objects (one set per process: the layer that
+    // owns the vocabulary registers it when its library starts) and returns the previous set.
+    // Controllers already loaded keep what they were built with.
+    static AnimationBuilders SetBuilders(AnimationBuilders builders);
 };
 
 }  // namespace engine

@@ -3,5 +3,4 @@ list(APPEND engine_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AnimationClip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AnimatorController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Animator.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ClipBuilders.cpp
 )

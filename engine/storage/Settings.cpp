@@ -67,6 +67,10 @@ bool Settings::Save() {
     return WithStore([](SettingsStore& s) { return s.Commit(); });
 }
 
+bool Settings::SaveFrame() {
+    return WithStore([](SettingsStore& s) { return s.CommitWithoutWaiting(); });
+}
+
 void Settings::Install(std::unique_ptr<SettingsStore> store) {
     if (!store) store = SettingsStore::InMemory();
     State& state = GetState();

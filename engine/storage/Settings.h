@@ -5,8 +5,8 @@
 // on worker threads may use the API too; the game thread only ever waits for another short call.
 //
 // The runtime's SettingsSystem installs the store (in memory, or opened from its data directory),
-// calls Save() at the end of every frame and on quit (so each frame's changes land in one
-// transaction) and uninstalls on teardown, which also empties the in-memory store for the next
+// calls SaveFrame() at the end of every frame and Save() on quit (so each frame's changes land
+// in one transaction) and uninstalls on teardown, which also empties the in-memory store for the next
 // runtime.
 
 #include <memory>
@@ -32,6 +32,9 @@ public:
     // Writes the changes made so far now. False when the write failed (reported; the changes
     // stay queued and go with the next Save).
     static bool Save();
+    // The runtime's end-of-frame save: as Save, but it never waits for the store's background
+    // checkpoint (SettingsStore::CommitWithoutWaiting); what it cannot write now goes next frame.
+    static bool SaveFrame();
 
     // Makes `store` the one used; the previous store is committed and closed. A null store
     // installs a fresh in-memory store.

@@ -253,11 +253,15 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& file) {
 // the log without end. So the checkpointer then takes the gate, which every commit passes, copies
 // the little that came meanwhile and starts the log over with a write of its own (the first
 // write into a log that starts over flushes the log's header). A commit that comes during those
-// few milliseconds waits: at 60 frames a second that is rare, and a commit never returns before
-// its changes are in the log. An interrupted checkpoint leaves the store intact.
+// few milliseconds waits for them (a commit never returns before its changes are in the log),
+// except the end-of-frame commit, which leaves its changes queued for the next frame instead
+// (CommitWithoutWaiting), so the game thread never waits for the disk. An interrupted
+// checkpoint leaves the store intact.
 class SettingsStore::Checkpointer {
 public:
     static constexpr int kPagesBeforeCheckpoint = 256;
+    static constexpr int kCopyRounds = 4;
+    static constexpr int kPagesLeftForTheGate = 32;
 
     explicit Checkpointer(fs::path file) : file_(std::move(file)), thread_([this] { Run(); }) {}
     ~Checkpointer() {
@@ -290,6 +294,9 @@ private:
                 QueryText(db, "PRAGMA journal_mode;", text, error) && text == "wal") {
                 // Starting the log over cuts its file down to this.
                 Exec(db, "PRAGMA journal_size_limit = 1048576;");
+                // Its only write (the one that starts the log over, below) changes nothing, so it
+                // needs no flush of its own; checkpoints still flush the log and the database.
+                Exec(db, "PRAGMA synchronous = NORMAL;");
                 // Another instance of the game may hold the write lock for a moment.
                 sqlite3_busy_timeout(db, 1000);
                 return db;
@@ -300,7 +307,16 @@ private:
     }
 
     void CheckpointAndRestart(sqlite3* db) {
-        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) return;
+        // Copy without the gate until what the commits add meanwhile is little, so that the
+        // copy under the gate (and the wait of a commit for it) is short.
+        for (int round = 0; round < kCopyRounds; ++round) {
+            int logPages = 0;
+            int copiedPages = 0;
+            if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages) !=
+                SQLITE_OK)
+                return;
+            if (logPages - copiedPages <= kPagesLeftForTheGate) break;
+        }
         std::lock_guard hold(gate_);
         int logPages = 0;
         int copiedPages = 0;
@@ -542,7 +558,22 @@ void SettingsStore::DeleteAll() {
 
 bool SettingsStore::Commit() {
     if (!db_ || (dirty_.empty() && !clearAll_)) return true;
-    std::lock_guard gate(checkpointer_->gate());
+    std::lock_guard gate(checkpointGate());
+    return CommitHoldingGate();
+}
+
+bool SettingsStore::CommitWithoutWaiting() {
+    if (!db_ || (dirty_.empty() && !clearAll_)) return true;
+    std::unique_lock gate(checkpointGate(), std::try_to_lock);
+    if (!gate) return true;  // the log is being started over: next frame
+    return CommitHoldingGate();
+}
+
+std::mutex& SettingsStore::checkpointGate() {
+    return checkpointer_->gate();
+}
+
+bool SettingsStore::CommitHoldingGate() {
     std::string error = WriteQueued();
     if (!error.empty()) {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);

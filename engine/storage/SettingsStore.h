@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,6 +62,12 @@ public:
     // Writes the queued changes in one transaction. On failure the error is reported (once per
     // run of failures), the changes stay queued for the next call, and the result is false.
     bool Commit();
+    // The end-of-frame form of Commit: the same, except that it never waits for the background
+    // checkpointer. While that is starting the write-ahead log over (a few milliseconds of disk
+    // flushes, about once per megabyte of changes) the changes stay queued in memory and go with
+    // the next call; the result is true then, with PendingChanges() still counting them. A
+    // process killed in that moment loses those frames' changes too.
+    bool CommitWithoutWaiting();
 
     // False for an in-memory store (asked for, or fallen back to).
     bool IsPersistent() const { return db_ != nullptr; }
@@ -87,6 +94,11 @@ private:
     // the store closed.
     std::string Load(const std::filesystem::path& file);
     std::string WriteQueued();
+    // Commit's work once the checkpointer's gate is held.
+    bool CommitHoldingGate();
+    // The gate the checkpointer holds while it starts the log over (tests hold it to stand in).
+    std::mutex& checkpointGate();
+    friend struct SettingsStoreTestAccess;
     void Close();
 
     // Folds the write-ahead log back into the database and starts it over on a thread of its

@@ -40,7 +40,7 @@ void SettingsSystem::SetDataDirectory(const std::string& directory) {
     Settings::Install(directory.empty() ? SettingsStore::InMemory() : SettingsStore::OpenInDirectory(directory));
 }
 
-void SettingsSystem::OnEndFrame() { Settings::Save(); }
+void SettingsSystem::OnEndFrame() { Settings::SaveFrame(); }
 
 int SettingsSystem::order() const { return std::numeric_limits<int>::max(); }
 

@@ -12,7 +12,6 @@ list(APPEND engine_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UICamera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIRenderer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/UISample.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UISystem.cpp
 )
 list(APPEND engine_LIBS PkgConfig::STB)

@@ -1,6 +1,7 @@
 #pragma once
 // Designer-side description of the show, hide and idle animations of UI elements. The running
-// game only carries it as data: turning it into animation clips is a design-tool matter.
+// game only carries it as data: turning it into animation clips is a design-tool matter (the
+// clips the screens play come from ClipBuilders, with the same animation kinds).
 
 #include <memory>
 #include <string>
@@ -11,11 +12,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/data/FieldCodec.h"
+#include "game/input/UIAnimType.h"
 
 class AutomaticAnimation : public engine::Behaviour {
 public:
     enum class EventType : int { SHOW = 0, HIDE = 1, IDLE_STATIC = 2, IDLE_ANIMATED = 3 };
-    enum class AnimType : int { SCALE = 0, SLIDE = 1, ROT_SCALE = 2, ROTATE = 3 };
+    // The screens' animation kinds (SCALE 0, SLIDE 1, ROT_SCALE 2, ROTATE 3, FADE 4).
+    using AnimType = UIAnimType;
     enum class LayerType : int {
         BOOL_TOGGLE_DEFAULT_HIDE = 0,
         BOOL_TOGGLE_DEFAULT_SHOW = 1,
@@ -30,14 +33,7 @@ public:
         bool foldedOut = false;
     };
 
-    struct LayerSettings {
-        float defaultShowDelay = 0.25f;
-        float defaultHideDelay = 0.1f;
-        float defaultShowDuration = 0.5f;
-        float defaultHideDuration = 0.25f;
-        float defaultRotationAmount = -180.f;
-        float defaultOverscaleAmount = 1.25f;
-    };
+    using LayerSettings = UIAnimTimings;
 
     struct Layer {
         std::string name;

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "sdk/utility/Exceptions.h"
+
 namespace Lumenor::Configuration {
 namespace {
 
@@ -38,13 +40,6 @@ void Refresh(ConfigProperty& property, const nlohmann::json& data) {
 
 }  // namespace
 
-void ConfigProperty::Assign(bool exists, std::string value) {
-    bool changed = exists != exists_ || value != value_;
-    exists_ = exists;
-    value_ = std::move(value);
-    if (changed) valueChanged_.Invoke(value_);
-}
-
 bool ConfigNode::ReadFields(const nlohmann::json& data, std::string& error) {
     (void)data;
     (void)error;
@@ -77,3 +72,11 @@ void RegisterConfigNodeFactory(std::string key, ConfigNodeFactory factory) {
 }
 
 }  // namespace Lumenor::Configuration
+
+namespace Lumenor {
+
+void Exceptions::Initialize(Configuration::ConfigNode* diagnosticsConfig) {
+    Watch(diagnosticsConfig ? diagnosticsConfig->GetProperty(throwExceptionsPropertyPath) : nullptr);
+}
+
+}  // namespace Lumenor

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "engine/core/Event.h"
-#include "sdk/core/ConfigProperty.h"
+#include "sdk/utility/ConfigProperty.h"
 
 namespace Lumenor::Configuration {
 

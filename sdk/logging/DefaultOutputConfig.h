@@ -13,6 +13,7 @@ public:
     const Utility::Type* OutputProviderType() const override { return outputProviderType_; }
     void SetOutputProviderType(const Utility::Type* type) { outputProviderType_ = type; }
     bool DisableBuiltInOutput() const override { return false; }
+    bool AnnouncesTypeFilterChanges() const override { return true; }  // it never changes
 
 private:
     const Utility::Type* outputProviderType_;

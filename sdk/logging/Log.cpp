@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/core/Debug.h"
+#include "sdk/utility/UtilityLog.h"
 
 namespace Lumenor {
 namespace {
@@ -13,6 +14,23 @@ std::atomic<FilteredLogger::Logger*> g_logger{nullptr};
 std::atomic<bool> g_constructing{false};
 std::recursive_mutex g_createMutex;
 thread_local bool t_creating = false;
+
+// The utilities below the logger write through this sink; it forwards to the same calls they
+// would make if they could include this facade, with their own caller's location.
+void UtilitySink(Utility::LogLevel level, std::string_view format, std::span<const Utility::FormatArg> args,
+                 const std::source_location& caller) {
+    const detail::FormatString located(format, caller);
+    switch (level) {
+        case Utility::LogLevel::Info:
+            return args.empty() ? Log::Info(format, caller) : Log::InfoFormat(located, args);
+        case Utility::LogLevel::Warning:
+            return args.empty() ? Log::Warning(format, caller) : Log::WarningFormat(located, args);
+        case Utility::LogLevel::Error:
+            return args.empty() ? Log::Error(format, caller) : Log::ErrorFormat(located, args);
+    }
+}
+// Installed when the SDK library starts, before any SDK code runs.
+[[maybe_unused]] const bool utilitySinkInstalled = (Utility::SetLogSink(&UtilitySink), true);
 
 }  // namespace
 

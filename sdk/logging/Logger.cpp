@@ -226,6 +226,7 @@ std::shared_ptr<OutputConfiguration> Logger::ProcessConfig(
     }
     auto result = std::make_shared<OutputConfiguration>();
     result->config = config;
+    result->announcesTypeFilter = config->AnnouncesTypeFilterChanges();
 
     // The output: shared with an earlier configuration of the same class, else a new one. A
     // class that is missing or cannot be created as an output falls back to the engine log, so
@@ -304,7 +305,19 @@ void Logger::Publish(std::vector<std::shared_ptr<const OutputConfiguration>> lis
     }
     if (const Snapshot* old = current_.exchange(snapshot.release(), std::memory_order_acq_rel))
         retired_.push_back(old);
+    // After the swap: a combined mask made from the old list no longer counts.
+    ILoggerOutputConfig::TypeFilterChanged();
     FreeUnreadSnapshots();
+}
+
+// `version` was read before `snapshot` was taken, so a change announced after that read (or a
+// list published after it) leaves the stored mask at an older version, where it is ignored.
+void Logger::RefreshFastReject(const Snapshot& snapshot, std::uint32_t version) {
+    if (static_cast<std::uint32_t>(fastReject_.load(std::memory_order_relaxed) >> 32) == version) return;
+    std::uint32_t mask = 0;
+    for (const auto& c : snapshot.list)
+        mask |= c->announcesTypeFilter ? static_cast<std::uint32_t>(c->config->TypeFilter()) : 0xFFFFFFFFu;
+    fastReject_.store(static_cast<std::uint64_t>(version) << 32 | mask, std::memory_order_release);
 }
 
 void Logger::FreeUnreadSnapshots() {
@@ -399,8 +412,11 @@ bool Logger::CanDisplayLog(const ILoggerOutputConfig* outputConfig, std::uint32_
 
 void Logger::Dispatch(const Text& text, std::uint32_t priority, Severity severity,
                       const engine::Object* context, bool withContext, const std::source_location* caller) {
+    // The callers have tried the combined mask; when it was out of date (or lets everything
+    // through), each configuration is asked. The version is read before the snapshot is taken.
+    const std::uint32_t version = ILoggerOutputConfig::TypeFilterVersion();
     Reading s(*this);
-    // Most messages are rejected by every output's mask: that is settled before anything else.
+    RefreshFastReject(*s, version);
     const std::size_t count = s->list.size();
     std::size_t first = 0;
     while (first < count && first < Snapshot::kInPlace && (severity & s->configs[first]->TypeFilter()) == 0)
@@ -445,31 +461,6 @@ void Logger::Dispatch(const Text& text, std::uint32_t priority, Severity severit
 void Logger::Warn(MessageBuilder builder) {
     Text text{TextKind::Builder, {}, &builder, nullptr};
     Dispatch(text, DefaultPriority, Severity::Warning, nullptr, false, nullptr);
-}
-
-void Logger::Log(std::string_view message, std::uint32_t priority, Severity severity,
-                 const engine::Object* context, const std::source_location& caller) {
-    Dispatch({TextKind::View, message}, priority, severity, context, true, &caller);
-}
-void Logger::Log(std::string_view message, std::uint32_t priority, Severity severity,
-                 const std::source_location& caller) {
-    Dispatch({TextKind::View, message}, priority, severity, nullptr, false, &caller);
-}
-void Logger::Log(MessageBuilder messageBuilder, std::uint32_t priority, Severity severity,
-                 const engine::Object* context, const std::source_location& caller) {
-    Dispatch({TextKind::Builder, {}, &messageBuilder}, priority, severity, context, true, &caller);
-}
-void Logger::Log(MessageBuilder messageBuilder, std::uint32_t priority, Severity severity,
-                 const std::source_location& caller) {
-    Dispatch({TextKind::Builder, {}, &messageBuilder}, priority, severity, nullptr, false, &caller);
-}
-void Logger::LogFormat(const MessageArgs& messageArgs, std::uint32_t priority, Severity severity,
-                       const engine::Object* context, const std::source_location& caller) {
-    Dispatch({TextKind::Args, {}, nullptr, &messageArgs}, priority, severity, context, true, &caller);
-}
-void Logger::LogFormat(const MessageArgs& messageArgs, std::uint32_t priority, Severity severity,
-                       const std::source_location& caller) {
-    Dispatch({TextKind::Args, {}, nullptr, &messageArgs}, priority, severity, nullptr, false, &caller);
 }
 
 static const Utility::InterfaceRegistration<ILoggerOutputConfigLoader> loaderInterface{

@@ -51,6 +51,7 @@ struct OutputConfiguration {
     std::shared_ptr<ILoggerOutputConfig> config;  // compared by identity
     std::shared_ptr<ILoggerOutput> output;
     std::vector<CategoryConfig> sortedCategories;  // most specific first, no duplicates
+    bool announcesTypeFilter = false;              // config->AnnouncesTypeFilterChanges(), asked once
 
     // Position of each category name in sortedCategories.
     struct Hash {
@@ -95,21 +96,42 @@ public:
                        Categories& categories,
                        const std::source_location& caller = std::source_location::current()) const;
 
+    // Most messages are rejected by every output's mask: the combined mask settles that here,
+    // before any call, whenever it is up to date.
     void Log(std::string_view message, std::uint32_t priority, Severity severity,
              const engine::Object* context,
-             const std::source_location& caller = std::source_location::current());
+             const std::source_location& caller = std::source_location::current()) {
+        if (!RejectedByEveryMask(severity))
+            Dispatch({TextKind::View, message}, priority, severity, context, true, &caller);
+    }
     void Log(std::string_view message, std::uint32_t priority, Severity severity,
-             const std::source_location& caller = std::source_location::current());
+             const std::source_location& caller = std::source_location::current()) {
+        if (!RejectedByEveryMask(severity))
+            Dispatch({TextKind::View, message}, priority, severity, nullptr, false, &caller);
+    }
     void Log(MessageBuilder messageBuilder, std::uint32_t priority, Severity severity,
              const engine::Object* context,
-             const std::source_location& caller = std::source_location::current());
+             const std::source_location& caller = std::source_location::current()) {
+        if (!RejectedByEveryMask(severity))
+            Dispatch({TextKind::Builder, {}, &messageBuilder}, priority, severity, context, true, &caller);
+    }
     void Log(MessageBuilder messageBuilder, std::uint32_t priority, Severity severity,
-             const std::source_location& caller = std::source_location::current());
+             const std::source_location& caller = std::source_location::current()) {
+        if (!RejectedByEveryMask(severity))
+            Dispatch({TextKind::Builder, {}, &messageBuilder}, priority, severity, nullptr, false, &caller);
+    }
     void LogFormat(const MessageArgs& messageArgs, std::uint32_t priority, Severity severity,
                    const engine::Object* context,
-                   const std::source_location& caller = std::source_location::current());
+                   const std::source_location& caller = std::source_location::current()) {
+        if (!RejectedByEveryMask(severity))
+            Dispatch({TextKind::Args, {}, nullptr, &messageArgs}, priority, severity, context, true, &caller);
+    }
     void LogFormat(const MessageArgs& messageArgs, std::uint32_t priority, Severity severity,
-                   const std::source_location& caller = std::source_location::current());
+                   const std::source_location& caller = std::source_location::current()) {
+        if (!RejectedByEveryMask(severity))
+            Dispatch({TextKind::Args, {}, nullptr, &messageArgs}, priority, severity, nullptr, false,
+                     &caller);
+    }
 
     // Inspection (tests, tools): the registered outputs in dispatch order.
     std::vector<std::shared_ptr<const OutputConfiguration>> outputConfigurations() const;
@@ -145,6 +167,18 @@ private:
     void OnLoaderConfigChanged(ConfigPtr newConfig, ConfigPtr oldConfig);
     // The logger's own messages (about its configuration).
     void Warn(MessageBuilder builder);
+
+    // Rejects at once what every mask rejects: the union of the registered masks (every bit
+    // while a configuration does not announce its changes) in the low half, and in the high
+    // half the TypeFilterVersion() it was made at; it counts only at that version.
+    std::atomic<std::uint64_t> fastReject_{0xFFFFFFFFu};
+    void RefreshFastReject(const Snapshot& snapshot, std::uint32_t version);
+    bool RejectedByEveryMask(Severity severity) const {
+        const std::uint32_t version = ILoggerOutputConfig::TypeFilterVersion();
+        const std::uint64_t fast = fastReject_.load(std::memory_order_acquire);
+        return (static_cast<std::uint32_t>(fast) & static_cast<std::uint32_t>(severity)) == 0 &&
+               static_cast<std::uint32_t>(fast >> 32) == version;
+    }
 
     std::shared_ptr<OutputConfiguration> builtIn_;
     std::atomic<const Snapshot*> current_{nullptr};

@@ -105,6 +105,7 @@ bool LoggerConfiguratorConfigNode::ReadFields(const nlohmann::json& data, std::s
     groupedCategories = std::move(groups);
     // New data brings new rules: the combined list is made again on the next read.
     allCategories_.reset();
+    TypeFilterChanged();
     return true;
 }
 

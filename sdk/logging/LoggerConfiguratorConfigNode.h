@@ -84,6 +84,9 @@ public:
         return CurrentBuildFilterSettings().OutputProviderType();
     }
     bool DisableBuiltInOutput() const override { return true; }
+    // The mask changes when the node reads new data, which announces it; code that changes the
+    // filter settings by hand calls TypeFilterChanged() afterwards.
+    bool AnnouncesTypeFilterChanges() const override { return true; }
 
     bool ReadFields(const nlohmann::json& data, std::string& error) override;
     // Rewrites the short output name "FilteredLogger.Output.EngineLogOutput" to the full one.

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "engine/core/Debug.h"
-#include "sdk/core/ConfigNode.h"
+#include "sdk/utility/ConfigProperty.h"
 
 namespace Lumenor {
 namespace {
@@ -41,14 +41,14 @@ void Exceptions::Apply(const std::string& value) {
     throwExceptions_ = lower == "true";
 }
 
-void Exceptions::Initialize(Configuration::ConfigNode* diagnosticsConfig) {
+void Exceptions::Watch(std::shared_ptr<Configuration::ConfigProperty> property) {
     std::lock_guard lock(g_mutex);
     Unwatch();
-    if (!diagnosticsConfig) {
+    if (!property) {
         Apply("true");
         return;
     }
-    g_property = diagnosticsConfig->GetProperty(throwExceptionsPropertyPath);
+    g_property = std::move(property);
     g_subscription = g_property->ValueChanged().Add([](const std::string& value) { Apply(value); });
     Apply(g_property->Value());
 }

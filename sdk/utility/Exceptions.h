@@ -27,7 +27,11 @@ class Exceptions {
 public:
     static constexpr const char* throwExceptionsPropertyPath = "throwExceptions";
 
+    // Watches the diagnostics node's "throwExceptions" property. Defined beside the nodes
+    // (sdk/core/ConfigNode.cpp), which the utilities below them cannot see; it calls Watch.
     static void Initialize(Configuration::ConfigNode* diagnosticsConfig);
+    // Applies the property's value now and on every change; null: the value "true".
+    static void Watch(std::shared_ptr<Configuration::ConfigProperty> property);
     static void Deinitialize();
     static bool throwExceptions() { return throwExceptions_.load(); }
 

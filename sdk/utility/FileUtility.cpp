@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "sdk/logging/Log.h"
+#include "sdk/utility/UtilityLog.h"
 #include "sdk/utility/Application.h"
 #include "sdk/utility/Pattern.h"
 #include "sdk/utility/ThreadUtility.h"
@@ -112,7 +112,7 @@ bool GuardWrite(std::string_view relativePath, F&& write) {
         return true;
     } catch (const fs::filesystem_error& e) {
         if (!IsAccessDenied(e.code())) throw;
-        Log::ErrorFormat("Unauthorized access exception while writing file {0}.\n{1}", relativePath,
+        Utility::LogErrorFormat("Unauthorized access exception while writing file {0}.\n{1}", relativePath,
                          e.what());
         return false;
     }
@@ -223,7 +223,7 @@ std::optional<std::string> FileUtility::ReadTextFile(std::string_view relativePa
 void FileUtility::WriteBinaryFile(std::string_view relativePath, std::span<const std::uint8_t> data,
                                   TargetDirectory targetDirectory) {
     if (targetDirectory == TargetDirectory::StreamingAssets) {
-        Log::Error(kWriteRefused);
+        Utility::LogError(kWriteRefused);
         return;
     }
     std::string path = GetGlobalPathToFile(relativePath, targetDirectory);
@@ -239,7 +239,7 @@ void FileUtility::WriteTextFile(std::string_view relativePath, std::string_view 
 void FileUtility::WriteBinaryFileAsync(std::string_view relativePath, std::vector<std::uint8_t> data,
                                        TargetDirectory targetDirectory, std::function<void()> callback) {
     if (targetDirectory == TargetDirectory::StreamingAssets) {
-        Log::Error(kWriteRefused);
+        Utility::LogError(kWriteRefused);
         return;
     }
     // The path is worked out on the calling thread, as the directories may change later.
@@ -249,7 +249,7 @@ void FileUtility::WriteBinaryFileAsync(std::string_view relativePath, std::vecto
         try {
             if (!GuardWrite(relative, [&] { WriteReplacing(path, data); })) return;
         } catch (const std::exception& e) {
-            Log::ErrorFormat("Error while writing file {0}.\n{1}", relative, e.what());
+            Utility::LogErrorFormat("Error while writing file {0}.\n{1}", relative, e.what());
             return;
         }
         if (callback) callback();
@@ -264,7 +264,7 @@ void FileUtility::WriteTextFileAsync(std::string_view relativePath, std::string 
 
 void FileUtility::DeleteFile(std::string_view relativePath, TargetDirectory targetDirectory) {
     if (targetDirectory == TargetDirectory::StreamingAssets) {
-        Log::Error(kModifyRefused);
+        Utility::LogError(kModifyRefused);
         return;
     }
     std::string path = GetGlobalPathToFile(relativePath, targetDirectory);
@@ -275,7 +275,7 @@ void FileUtility::DeleteFile(std::string_view relativePath, TargetDirectory targ
 void FileUtility::MoveFile(std::string_view oldRelativePath, std::string_view newRelativePath,
                            TargetDirectory targetDirectory) {
     if (targetDirectory == TargetDirectory::StreamingAssets) {
-        Log::Error(kModifyRefused);
+        Utility::LogError(kModifyRefused);
         return;
     }
     if (!FileExists(oldRelativePath, targetDirectory)) return;
@@ -283,7 +283,7 @@ void FileUtility::MoveFile(std::string_view oldRelativePath, std::string_view ne
     fs::path to = GetGlobalPathToFile(newRelativePath, targetDirectory);
     std::error_code ec;
     if (fs::exists(to, ec)) {
-        Log::Error("Cannot move file to the occupied path.");
+        Utility::LogError("Cannot move file to the occupied path.");
         return;
     }
     if (to.has_parent_path()) fs::create_directories(to.parent_path());
@@ -298,7 +298,7 @@ void FileUtility::MoveFile(std::string_view oldRelativePath, std::string_view ne
 
 void FileUtility::CreateDirectory(std::string_view relativePath, TargetDirectory targetDirectory) {
     if (targetDirectory == TargetDirectory::StreamingAssets) {
-        Log::Error(kModifyRefused);
+        Utility::LogError(kModifyRefused);
         return;
     }
     fs::create_directories(GetGlobalPathToFile(relativePath, targetDirectory));
@@ -306,7 +306,7 @@ void FileUtility::CreateDirectory(std::string_view relativePath, TargetDirectory
 
 void FileUtility::DeleteDirectory(std::string_view relativePath, TargetDirectory targetDirectory) {
     if (targetDirectory == TargetDirectory::StreamingAssets) {
-        Log::Error(kModifyRefused);
+        Utility::LogError(kModifyRefused);
         return;
     }
     std::string path = GetGlobalPathToFile(relativePath, targetDirectory);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "sdk/logging/Log.h"
+#include "sdk/utility/UtilityLog.h"
 
 namespace Lumenor::Utility {
 namespace {
@@ -120,7 +120,7 @@ std::shared_ptr<const Font> FontUtility::ValidateText(std::shared_ptr<const Font
                 character += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
                 character += static_cast<char>(0x80 | (cp & 0x3F));
             }
-            Log::WarningFormat("Unsupported character {0} ({1}) in text \"{2}\"", character,
+            Utility::LogWarningFormat("Unsupported character {0} ({1}) in text \"{2}\"", character,
                                static_cast<int>(unit), text);
             return DefaultFont();
         }

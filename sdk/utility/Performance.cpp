@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "sdk/logging/Log.h"
+#include "sdk/utility/UtilityLog.h"
 
 namespace Lumenor::Diagnostics {
 namespace {
@@ -20,7 +20,7 @@ std::map<std::string, std::int64_t, std::less<>>& Performance::RegisteredExecuti
 void Performance::StartExecution(std::string_view key) {
     auto& executions = RegisteredExecutions();
     if (executions.contains(key)) {
-        Log::InfoFormat("The key {0} already is measured. ignoring", key);
+        Utility::LogInfoFormat("The key {0} already is measured. ignoring", key);
         return;
     }
     executions.emplace(std::string(key), NowTicks());
@@ -30,12 +30,12 @@ void Performance::EndExecution(std::string_view key) {
     auto& executions = RegisteredExecutions();
     auto it = executions.find(key);
     if (it == executions.end()) {
-        Log::InfoFormat("The key {0} already not being currently measured. ignoring", key);
+        Utility::LogInfoFormat("The key {0} already not being currently measured. ignoring", key);
         return;
     }
     double seconds = static_cast<double>(NowTicks() - it->second) / 1e7;
     executions.erase(it);
-    Log::InfoFormat("Execution of {0} ended. Measured time: {1}. Approx: {2} 60FPS frames", key, seconds,
+    Utility::LogInfoFormat("Execution of {0} ended. Measured time: {1}. Approx: {2} 60FPS frames", key, seconds,
                     seconds / static_cast<double>(1.0f / 60.0f));
 }
 

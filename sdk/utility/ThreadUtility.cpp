@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "sdk/logging/Log.h"
+#include "sdk/utility/UtilityLog.h"
 #include "sdk/utility/Type.h"
 
 namespace Lumenor::Utility {
@@ -89,17 +89,17 @@ std::string RunGuarded(const std::string& name, Body&& body) {
     try {
         return body();
     } catch (const ThreadAbortException&) {
-        Log::Error("Thread aborted while executing " + name);
+        Utility::LogError("Thread aborted while executing " + name);
         return "Aborted";
     } catch (const std::exception& e) {
         if (HasNestedAbort(e)) {
-            Log::Error("Thread aborted with nested exception while executing " + name);
+            Utility::LogError("Thread aborted with nested exception while executing " + name);
             return "Aborted with nested exception";
         }
-        Log::ErrorFormat("Exception while executing thread:\n{0}", Describe(e));
+        Utility::LogErrorFormat("Exception while executing thread:\n{0}", Describe(e));
         return "Unexpected error";
     } catch (...) {
-        Log::ErrorFormat("Exception while executing thread:\n{0}", "unknown exception");
+        Utility::LogErrorFormat("Exception while executing thread:\n{0}", "unknown exception");
         return "Unexpected error";
     }
 }
@@ -135,7 +135,7 @@ void ThreadUtility::ExecuteOnMainThread(std::function<void()> callback) {
     if (!callback) return;
     bool onMain = IsMainThread();
     if (!wasDispatched_ && onMain) {
-        Log::Warning(
+        Utility::LogWarning(
             "[Thread] The main-thread dispatcher has never been called: invoke "
             "ThreadUtility.InvokeAwaitingCallbacks "
             "every frame or install the SDK's routine host service (IRoutineHostService).");
@@ -167,9 +167,9 @@ void ThreadUtility::InvokeAwaitingCallbacks() {
         try {
             ordered->callback();
         } catch (const std::exception& e) {
-            Log::ErrorFormat("[Thread] A callback queued for the main thread failed:\n{0}", Describe(e));
+            Utility::LogErrorFormat("[Thread] A callback queued for the main thread failed:\n{0}", Describe(e));
         } catch (...) {
-            Log::Error("[Thread] A callback queued for the main thread failed.");
+            Utility::LogError("[Thread] A callback queued for the main thread failed.");
         }
         delete ordered;
         ordered = next;
@@ -201,12 +201,12 @@ std::function<void()> NamedWorkerBody(std::string name, std::function<std::strin
     return [name = std::move(name), method = std::move(method), callback = std::move(callback)] {
         std::string result;
         if (!method) {
-            Log::Error("Target method passed to the thread is null");
+            Utility::LogError("Target method passed to the thread is null");
         } else {
-            Log::InfoFormat("[Thread / {0}] Started", name);
+            Utility::LogInfoFormat("[Thread / {0}] Started", name);
             result = RunGuarded(name, method);
         }
-        Log::InfoFormat("[Thread / {0}] Result: {1}", name, result);
+        Utility::LogInfoFormat("[Thread / {0}] Result: {1}", name, result);
         if (callback) callback();
     };
 }
@@ -246,9 +246,9 @@ void ThreadUtility::RunInBackground(std::function<void()> job) {
         try {
             job();
         } catch (const std::exception& e) {
-            Log::ErrorFormat("[Thread] Background job failed:\n{0}", Describe(e));
+            Utility::LogErrorFormat("[Thread] Background job failed:\n{0}", Describe(e));
         } catch (...) {
-            Log::Error("[Thread] Background job failed.");
+            Utility::LogError("[Thread] Background job failed.");
         }
     });
 }

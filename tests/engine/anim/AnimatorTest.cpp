@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
-#include "engine/anim/ClipBuilders.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -327,8 +326,6 @@ TEST(Animator, ControllerDataErrorsNameTheFault) {
         {R"({"layers": [{"name": "L", "states": [{"name": "A", "clip": "Nope"}]}]})", "unknown clip 'Nope'"},
         {R"({"parameters": [{"name": "P", "type": "string"}], "layers": [{"name": "L", "states": [{"name": "A"}]}]})",
          "unknown type 'string'"},
-        {R"({"layers": [{"name": "L", "build": {"type": "BOOL_TOGGLE_DEFAULT_HIDE", "elements": []}}]})",
-         "needs \"parameter\""},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -347,85 +344,58 @@ TEST(Animator, MissingControllerFileIsReported) {
     EXPECT_NE(error.find("cannot be opened"), std::string::npos);
 }
 
-// --- built layers -----------------------------------------------------------------------
+// --- builders ---------------------------------------------------------------------------
 
-TEST(ClipBuilders, ScreenLayerShowsAndHidesWithItsEvents) {
-    Runtime rt;
-    GameObject* screen = GameObject::Create("Screen");
-    GameObject* panel = GameObject::Create("Panel", screen->transform());
-    auto* probe = screen->AddComponent<EventProbe>();
-    auto* anim = screen->AddComponent<Animator>();
-    auto c = std::make_shared<AnimatorController>();
-    UIAnimSettings s;
-    c->layers.push_back(ClipBuilders::Layer(*c, "Base Layer", UILayerType::SCREEN, "", {{"Panel", UIAnimType::SCALE}}, s));
-    anim->SetController(c);
+// "build" objects go to whatever builders a higher layer registered; the runtime has none.
+TEST(Animator, BuildObjectsGoToTheRegisteredBuilders) {
+    const char* kBuilt = R"({"clips": {"Pop": {"build": {"to": 3}}},
+                            "layers": [{"name": "Base Layer", "states": [{"name": "Pop", "clip": "Pop"}]},
+                                       {"name": "Extra", "weight": 0.5, "build": {"state": "Waiting"}}]})";
+    AnimationBuilders previous = AnimatorController::SetBuilders({});
+    std::string error;
+    EXPECT_FALSE(AnimatorController::FromJson(nlohmann::json::parse(kBuilt), "t", error));
+    EXPECT_NE(error.find("clips.Pop: \"build\" needs a clip builder, and none is registered"), std::string::npos)
+        << error;
 
-    anim->Play("Show", 0, 0.f);
-    rt.Frame();
-    EXPECT_LT(panel->transform()->localScale().x, 0.2f);
-    rt.RunFor(0.35);  // the overshoot
-    EXPECT_GT(panel->transform()->localScale().x, 1.05f);
-    rt.RunFor(0.3);
-    EXPECT_EQ(probe->calls, std::vector<std::string>{"show"});
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
-    EXPECT_FLOAT_EQ(panel->transform()->localScale().x, 1.f);
-
-    anim->Play("Hide", 0, 0.f);
-    rt.RunFor(1.0);
-    EXPECT_EQ(probe->calls, (std::vector<std::string>{"show", "hide"}));
-    EXPECT_FLOAT_EQ(panel->transform()->localScale().x, 0.f);
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Hide"));
-}
-
-TEST(ClipBuilders, BoolFlagSwitchesALayerBetweenShownAndHidden) {
-    Runtime rt;
-    GameObject* hud = GameObject::Create("Hud");
-    GameObject* bomb = GameObject::Create("Bomb", hud->transform());
-    GameObject* counter = GameObject::Create("Counter", hud->transform());
-    counter->transform()->SetLocalPosition(Vector3(10, 20, 0));
-    auto* anim = hud->AddComponent<Animator>();
-    anim->SetController(Controller(R"({
-      "layers": [{"name": "Base Layer", "states": [{"name": "Idle"}]},
-                 {"name": "Bomb", "build": {"type": "BOOL_TOGGLE_DEFAULT_HIDE", "parameter": "Bomb",
-                                            "elements": [{"path": "Bomb", "anim": "ROT_SCALE"}]}},
-                 {"name": "Counter", "build": {"type": "BOOL_TOGGLE_DEFAULT_SHOW", "parameter": "Counter",
-                                               "elements": [{"path": "Counter", "anim": "SLIDE"}],
-                                               "settings": {"slideOffset": [0, -500]}}}]
-    })"));
-    rt.Frame();
-    EXPECT_FLOAT_EQ(bomb->transform()->localScale().x, 0.f);
-    EXPECT_FLOAT_EQ(counter->transform()->localPosition().y, 20.f);
-
-    anim->SetBool("Bomb", true);
-    anim->SetBool("Counter", false);
-    rt.RunFor(1.0);
-    EXPECT_FLOAT_EQ(bomb->transform()->localScale().x, 1.f);
-    EXPECT_NEAR(bomb->transform()->localEulerAngles().z, 0.f, 0.01f);
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(1).IsName("Shown"));
-    EXPECT_NEAR(counter->transform()->localPosition().y, -480.f, 0.01f);  // slid relative to its place
-    EXPECT_FLOAT_EQ(counter->transform()->localPosition().x, 10.f);
-
-    anim->SetBool("Bomb", false);
-    anim->SetBool("Counter", true);
-    rt.RunFor(1.0);
-    EXPECT_FLOAT_EQ(bomb->transform()->localScale().x, 0.f);
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(1).IsName("Hidden"));
-    EXPECT_NEAR(counter->transform()->localPosition().y, 20.f, 0.01f);
-}
-
-TEST(ClipBuilders, ShowStaggersElementsAndHideRunsThemBackwards) {
-    UIAnimSettings s;
-    auto show = ClipBuilders::Show({{"A", UIAnimType::FADE}, {"B", UIAnimType::FADE, 0.4f}}, s, "Done");
-    ASSERT_EQ(show->tracks.size(), 2u);
-    EXPECT_FLOAT_EQ(show->tracks[0].keys.front().time, 0.f);
-    EXPECT_FLOAT_EQ(show->tracks[1].keys.front().time, 0.4f);
-    EXPECT_FLOAT_EQ(show->length, 0.9f);
-    ASSERT_EQ(show->events.size(), 1u);
-    EXPECT_FLOAT_EQ(show->events[0].time, 0.9f);
-    auto hide = ClipBuilders::Hide({{"A", UIAnimType::FADE}, {"B", UIAnimType::FADE}}, s);
-    EXPECT_EQ(hide->tracks[0].path, "B");
-    EXPECT_FLOAT_EQ(hide->tracks[1].keys.front().time, s.defaultHideDelay);
-    EXPECT_FLOAT_EQ(hide->length, s.defaultHideDelay + s.defaultHideDuration);
+    AnimationBuilders fake;
+    fake.clip = [](const nlohmann::json& b, std::string& why) -> std::shared_ptr<AnimationClip> {
+        if (!b.contains("to")) return why = "no \"to\"", nullptr;
+        auto clip = std::make_shared<AnimationClip>();
+        AnimationTrack t;
+        t.path = "Box";
+        t.property = "localScale.x";
+        t.components = 1;
+        Keyframe k;
+        k.value[0] = b["to"].get<float>();
+        t.keys = {k};
+        clip->tracks.push_back(t);
+        clip->Finish();
+        return clip;
+    };
+    fake.layer = [](AnimatorController& c, const std::string& name, const nlohmann::json& b, AnimatorLayer& out,
+                    std::string&) {
+        c.EnsureParameter("Built", AnimatorParameterType::Bool);
+        out.name = name;
+        out.states.push_back({});
+        out.states.back().name = b["state"].get<std::string>();
+        return true;
+    };
+    AnimatorController::SetBuilders(fake);
+    {
+        Rig r(kBuilt);
+        ASSERT_TRUE(r.anim->hasController());
+        EXPECT_EQ(r.anim->GetLayerName(1), "Extra");
+        EXPECT_FLOAT_EQ(r.anim->GetLayerWeight(1), 0.5f);  // the file's weight wins over the builder's
+        EXPECT_TRUE(r.anim->GetCurrentAnimatorStateInfo(1).IsName("Waiting"));
+        EXPECT_TRUE(r.anim->HasParameter("Built"));
+        r.rt.Frame();
+        EXPECT_FLOAT_EQ(r.scale(), 3.f);
+    }
+    // A builder's refusal names the place in the file.
+    EXPECT_FALSE(AnimatorController::FromJson(nlohmann::json::parse(R"({"clips": {"Bad": {"build": {}}},
+        "layers": [{"name": "L", "states": [{"name": "A"}]}]})"), "t", error));
+    EXPECT_NE(error.find("clips.Bad: no \"to\""), std::string::npos) << error;
+    AnimatorController::SetBuilders(previous);
 }
 
 }  // namespace

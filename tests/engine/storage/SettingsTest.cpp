@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -245,6 +246,42 @@ TEST(SettingsStore, TheWriteAheadLogStaysBoundedOverLongRuns) {
     }
     auto reopened = SettingsStore::Open(path);
     EXPECT_EQ(reopened->GetString("progress.99", ""), Numbered("frame ", 60 * 60 - 1) + std::string(20, 'x'));
+}
+
+}  // namespace
+
+struct SettingsStoreTestAccess {
+    static std::mutex& Gate(SettingsStore& store) { return store.checkpointGate(); }
+};
+
+namespace {
+
+// While the background checkpointer starts the log over (it holds the gate, with disk flushes
+// inside), the end-of-frame commit returns at once and its changes go with the next frame's;
+// a commit that must land now (Save, quit) waits as before.
+TEST(SettingsStore, TheEndOfFrameCommitNeverWaitsForTheCheckpointer) {
+    ScratchDir dir;
+    const auto path = dir / "settings.db";
+    {
+        auto store = SettingsStore::Open(path);
+        store->SetInt("first", 1);
+        {
+            std::lock_guard checkpointing(SettingsStoreTestAccess::Gate(*store));
+            EXPECT_TRUE(store->CommitWithoutWaiting());
+            EXPECT_EQ(store->PendingChanges(), 1u);
+            store->SetInt("second", 2);
+            EXPECT_TRUE(store->CommitWithoutWaiting());
+            EXPECT_EQ(store->PendingChanges(), 2u);
+        }
+        auto peek = SettingsStore::Open(path);  // what a kill now would leave
+        EXPECT_FALSE(peek->HasKey("first"));
+        peek.reset();
+        EXPECT_TRUE(store->CommitWithoutWaiting());
+        EXPECT_EQ(store->PendingChanges(), 0u);
+    }
+    auto reopened = SettingsStore::Open(path);
+    EXPECT_EQ(reopened->GetInt("first"), 1);
+    EXPECT_EQ(reopened->GetInt("second"), 2);
 }
 
 TEST(SettingsStore, DeleteAllThenSetsInOneFrame) {

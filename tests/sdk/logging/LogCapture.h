@@ -63,6 +63,7 @@ public:
     std::int32_t typeFilter = Lumenor::FilteredLogger::EverySeverity;
     const Lumenor::Utility::Type* outputType = &Lumenor::Utility::Type::Of<OutputA>();
     bool disableBuiltIn = false;
+    bool announces = false;  // calls TypeFilterChanged() after changing typeFilter
 
     const std::vector<Lumenor::FilteredLogger::CategoryConfig>* Categories() override {
         return categories ? &*categories : nullptr;
@@ -70,6 +71,7 @@ public:
     std::int32_t TypeFilter() const override { return typeFilter; }
     const Lumenor::Utility::Type* OutputProviderType() const override { return outputType; }
     bool DisableBuiltInOutput() const override { return disableBuiltIn; }
+    bool AnnouncesTypeFilterChanges() const override { return announces; }
 };
 
 class TestLoader : public Lumenor::FilteredLogger::ILoggerOutputConfigLoader {

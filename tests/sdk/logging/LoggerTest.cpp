@@ -212,6 +212,39 @@ TEST_F(LoggerTest, AChangedTypeFilterAppliesToTheNextMessage) {
     EXPECT_EQ(Texts(OutputA::Take()), std::vector<std::string>{"warning after"});
 }
 
+// Configurations that announce their changes let most messages be rejected by one combined
+// mask; an announced change applies from the next message, and a configuration that does not
+// announce is still asked at every message, whatever the others do.
+TEST_F(LoggerTest, AnnouncedMaskChangesApplyAtOnceAndSilentOnesAreStillAsked) {
+    Logger logger(std::vector<Logger::LoaderPtr>{});
+    auto announcing = Config(static_cast<std::int32_t>(Severity::Error), true);
+    announcing->announces = true;
+    logger.AddConfig(announcing);
+    logger.Log("info rejected", 0, Severity::Info);
+    logger.Log("error", 0, Severity::Error);
+    announcing->typeFilter = static_cast<std::int32_t>(Severity::Info);
+    ILoggerOutputConfig::TypeFilterChanged();
+    logger.Log("info accepted", 0, Severity::Info);
+    logger.Log("error rejected", 0, Severity::Error);
+    EXPECT_EQ(Texts(OutputA::Take()), (std::vector<std::string>{"error", "info accepted"}));
+
+    auto silent = Config(0, true);
+    silent->outputType = &Lumenor::Utility::Type::Of<OutputB>();
+    logger.AddConfig(silent);
+    logger.Log("warning nobody takes", 0, Severity::Warning);
+    silent->typeFilter = static_cast<std::int32_t>(Severity::Warning);  // not announced
+    logger.Log("warning for B", 0, Severity::Warning);
+    EXPECT_TRUE(OutputA::Take().empty());
+    EXPECT_EQ(Texts(OutputB::Take()), std::vector<std::string>{"warning for B"});
+
+    // Once the silent one is gone, the combined mask is made from the announcing one alone.
+    logger.RemoveConfig(silent);
+    logger.Log("warning rejected", 0, Severity::Warning);
+    logger.Log("info", 0, Severity::Info);
+    EXPECT_EQ(Texts(OutputA::Take()), std::vector<std::string>{"info"});
+    EXPECT_TRUE(OutputB::Take().empty());
+}
+
 // A configuration whose own switch changed while it was registered: removing it brings the
 // engine-log output back once, as the configurations say at that moment.
 TEST_F(LoggerTest, RemovingReadsTheConfigurationsSwitchAsItIsThen) {

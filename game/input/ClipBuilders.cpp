@@ -1,9 +1,27 @@
-#include "engine/anim/ClipBuilders.h"
+#include "game/input/ClipBuilders.h"
 
 #include <algorithm>
+#include <optional>
 
-namespace engine {
+using engine::AnimationClip;
+using engine::AnimationTrack;
+using engine::AnimatorController;
+using engine::AnimatorLayer;
+using engine::AnimatorParameterType;
+using engine::AnimatorState;
+using engine::AnimatorTransition;
+using engine::ConditionMode;
+using engine::Ease;
+using engine::Keyframe;
+using engine::Vector2;
+
 namespace {
+
+// The game's screen animations are what controller files' "build" objects describe.
+[[maybe_unused]] const bool registered = [] {
+    engine::AnimatorController::SetBuilders({&ClipBuilders::ClipFromJson, &ClipBuilders::LayerFromJson});
+    return true;
+}();
 
 Keyframe Key(float t, std::initializer_list<float> v, Ease ease = Ease::Linear) {
     Keyframe k;
@@ -93,12 +111,9 @@ bool ReadElements(const nlohmann::json& j, std::vector<UIAnimElement>& out, std:
         if (auto a = e.find("anim"); a != e.end()) {
             if (!a->is_string()) return error = where + "\"anim\" must be a text", false;
             const std::string s = a->get<std::string>();
-            if (s == "SCALE") el.anim = UIAnimType::SCALE;
-            else if (s == "SLIDE") el.anim = UIAnimType::SLIDE;
-            else if (s == "ROT_SCALE") el.anim = UIAnimType::ROT_SCALE;
-            else if (s == "ROTATE") el.anim = UIAnimType::ROTATE;
-            else if (s == "FADE") el.anim = UIAnimType::FADE;
-            else return error = where + "unknown \"anim\" '" + s + "' (SCALE, SLIDE, ROT_SCALE, ROTATE, FADE)", false;
+            std::optional<UIAnimType> type = UIAnimTypeFromName(s);
+            if (!type) return error = where + "unknown \"anim\" '" + s + "' (SCALE, SLIDE, ROT_SCALE, ROTATE, FADE)", false;
+            el.anim = *type;
         }
         if (auto d = e.find("delay"); d != e.end()) {
             if (!d->is_number() || d->get<float>() < 0) return error = where + "\"delay\" must be a number >= 0", false;
@@ -294,5 +309,3 @@ bool ClipBuilders::LayerFromJson(AnimatorController& controller, const std::stri
     out = Layer(controller, name, t, parameter, elements, s, ReadText(j, "showEvent"), ReadText(j, "hideEvent"));
     return true;
 }
-
-}  // namespace engine

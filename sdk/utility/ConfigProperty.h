@@ -1,6 +1,7 @@
 #pragma once
 // One value of a configuration node, read as text ("true", "60000", "abc"), that can be
-// watched: ValueChanged is raised when a reload of the configuration changes it.
+// watched: ValueChanged is raised when a reload of the configuration changes it. The nodes
+// (sdk/core/ConfigNode.h) hand them out; it lives here so that the utilities can watch one.
 
 #include <string>
 
@@ -21,7 +22,12 @@ public:
     engine::Event<const std::string&>& ValueChanged() { return valueChanged_; }
 
     // Used by the node when its data is (re)read.
-    void Assign(bool exists, std::string value);
+    void Assign(bool exists, std::string value) {
+        bool changed = exists != exists_ || value != value_;
+        exists_ = exists;
+        value_ = std::move(value);
+        if (changed) valueChanged_.Invoke(value_);
+    }
 
 private:
     std::string path_;

@@ -15,7 +15,8 @@
 //   BOOL_TOGGLE_DEFAULT_HIDE / BOOL_TOGGLE_DEFAULT_SHOW: a bool parameter switches the layer
 //           between "Hidden"/"Shown" through "Show"/"Hide";
 //   IDLE_ANIMATION: one looping "Idle" state with a gentle pulse.
-// Data form of a builder: {"type": "BOOL_TOGGLE_DEFAULT_HIDE", "parameter": "Bomb",
+// The game registers these as the animation controllers' builders when its library starts, so
+// controller files read the data forms below. Data form of a builder: {"type": "BOOL_TOGGLE_DEFAULT_HIDE", "parameter": "Bomb",
 //   "elements": [{"path": "Bomb", "anim": "SCALE", "delay": 0.25}], "settings": {...}}
 // and, for a single clip, {"clip": "show"|"hide"|"shown"|"hidden"|"idle", "elements": [...]}.
 
@@ -27,10 +28,7 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/math/Vector2.h"
-
-namespace engine {
-
-enum class UIAnimType { SCALE = 0, SLIDE = 1, ROT_SCALE = 2, ROTATE = 3, FADE = 4 };
+#include "game/input/UIAnimType.h"
 
 struct UIAnimElement {
     std::string path;
@@ -38,20 +36,18 @@ struct UIAnimElement {
     float delay = -1.f;  // negative: the layer's default show delay
 };
 
-struct UIAnimSettings {
-    float defaultShowDelay = 0.25f;
-    float defaultHideDelay = 0.1f;
-    float defaultShowDuration = 0.5f;
-    float defaultHideDuration = 0.25f;
-    float defaultRotationAmount = -180.f;
-    float defaultOverscaleAmount = 1.25f;
-    Vector2 slideOffset{0.f, -1000.f};
+struct UIAnimSettings : UIAnimTimings {
+    engine::Vector2 slideOffset{0.f, -1000.f};
 };
 
 enum class UILayerType { SCREEN, BOOL_TOGGLE_DEFAULT_HIDE, BOOL_TOGGLE_DEFAULT_SHOW, IDLE_ANIMATION };
 
 class ClipBuilders {
 public:
+    using AnimationClip = engine::AnimationClip;
+    using AnimatorController = engine::AnimatorController;
+    using AnimatorLayer = engine::AnimatorLayer;
+
     static std::shared_ptr<AnimationClip> Show(const std::vector<UIAnimElement>& elements, const UIAnimSettings& s,
                                                const std::string& endEvent = {});
     static std::shared_ptr<AnimationClip> Hide(const std::vector<UIAnimElement>& elements, const UIAnimSettings& s,
@@ -74,5 +70,3 @@ public:
     static bool LayerFromJson(AnimatorController& controller, const std::string& name, const nlohmann::json& j,
                               AnimatorLayer& out, std::string& error);
 };
-
-}  // namespace engine
