@@ -119,6 +119,11 @@ bool InputScript::Parse(const std::string& text, const std::string& name, std::s
             if (!j["times"].is_number_integer() || j["times"].get<int>() < 1) return fail("\"times\" must be a count");
             line.times = j["times"].get<int>();
         }
+        if (j.contains("skip")) {
+            if (line.on.empty()) return fail("\"skip\" counts events: it needs \"on\"");
+            if (!j["skip"].is_number_integer() || j["skip"].get<int>() < 0) return fail("\"skip\" must be a count");
+            line.skip = j["skip"].get<int>();
+        }
         Action& a = line.action;
         if (!j.contains("do") || !j["do"].is_string()) return fail("missing \"do\"");
         a.verb = j["do"].get<std::string>();
@@ -147,6 +152,7 @@ bool InputScript::Parse(const std::string& text, const std::string& name, std::s
     }
     lines_ = std::move(parsed);
     firedCount_.assign(lines_.size(), 0);
+    skippedCount_.assign(lines_.size(), 0);
     waiting_ = {};
     running_.clear();
     triggeredPending_ = 0;
@@ -257,6 +263,10 @@ void InputScript::OnFrameStart() {
     }
     for (auto& [i, real] : triggered) {
         const Line& l = lines_[i];
+        if (skippedCount_[i] < l.skip) {
+            ++skippedCount_[i];
+            continue;
+        }
         if (l.times >= 0 && firedCount_[i] >= l.times) continue;
         if (triggeredPending_ >= kMaxTriggeredPending) {
             if (!refusedTriggers_) {

@@ -6,9 +6,11 @@
 //   {"on":"onBombReady","delay":0.2,"do":"tap","x":0.5,"y":0.5}  after each such trace event
 //   {"on":"onReset","do":"tap","target":"TapToStart"}           at a UI object's centre
 // "do" is one of tap, down, up, move, drag; "times" limits how often an "on" line fires
-// (default: every time); "touch" picks a finger id (default: the mouse). An "on" line matches
-// a trace line whose "event" (or else "type") equals its text; what the script's own actions
-// trace (a warning about a missing target) sets off nothing.
+// (default: every time) and "skip" lets that many of its events pass first, so a script can
+// act on the second complete screen differently from the first; "touch" picks a finger id
+// (default: the mouse). An "on" line matches a trace line whose "event" (or else "type")
+// equals its text; what the script's own actions trace (a warning about a missing target)
+// sets off nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +59,7 @@ public:
         std::string on;
         double delay = 0;
         int times = -1;
+        int skip = 0;
         Action action;
     };
 
@@ -87,6 +90,7 @@ private:
     std::vector<std::size_t> timed_;  // the "at" lines by time (stable)
     std::size_t nextTimed_ = 0;
     std::vector<int> firedCount_;
+    std::vector<int> skippedCount_;
     // Actions not due yet, soonest first, and actions under way in the order they became due:
     // a frame touches only what is due or running.
     std::priority_queue<Running, std::vector<Running>, LaterFirst> waiting_;

@@ -2,10 +2,12 @@
 // would play them, through the screens: the tap to start found by name, the slingshot dragged
 // and released, the bomb tapped once armed. Each runs headless from a fresh data directory; the
 // trace must show the attempt's states in order with the hub's timings, and the same run twice
-// must give the same trace. The attempt ends on the complete screen.
+// must give the same trace. The attempt ends on the complete screen; the two-attempt scenario
+// goes on through the payouts, the garage's unlock step and a purchase on the main screen.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -28,11 +30,13 @@ struct Played {
     std::vector<json> lines;
 };
 
-class Scenario : public ::testing::TestWithParam<const char*> {
+// Each test plays in a directory of its own, named after it, removed afterwards.
+class ScenarioFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("crashcar-scenario-" + std::to_string(::getpid()) + "-" + GetParam());
+        std::string label = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(label.begin(), label.end(), '/', '-');
+        dir = fs::temp_directory_path() / ("crashcar-scenario-" + std::to_string(::getpid()) + "-" + label);
         fs::remove_all(dir);
         fs::create_directories(dir);
         // The trace is the subject here, not the pictures.
@@ -43,14 +47,14 @@ protected:
         fs::remove_all(dir);
     }
 
-    Played Play(const std::string& scene, const std::string& name) {
+    // Plays tests/scenarios/`script`.jsonl on `scene` from a fresh data directory named `name`.
+    Played Play(const std::string& scene, const std::string& script, const std::string& name, int seconds) {
         const fs::path trace = dir / (name + ".jsonl");
-        const std::string script =
-            std::string(CRASHCAR_SOURCE_DIR) + "/tests/scenarios/" + scene + "_attempt.jsonl";
+        const std::string input = std::string(CRASHCAR_SOURCE_DIR) + "/tests/scenarios/" + script + ".jsonl";
         apptest::Result r =
             apptest::RunApp({"--headless", "--content", std::string(CRASHCAR_SOURCE_DIR) + "/content",
                              "--data-dir", (dir / (name + "-data")).string(), "--scene", scene, "--seed", "1",
-                             "--seconds", "45", "--input", script, "--trace", trace.string()},
+                             "--seconds", std::to_string(seconds), "--input", input, "--trace", trace.string()},
                             dir);
         EXPECT_EQ(r.status, 0) << r.err;
         Played run;
@@ -64,6 +68,13 @@ protected:
     }
 
     fs::path dir;
+};
+
+class Scenario : public ScenarioFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    Played Play(const std::string& scene, const std::string& name) {
+        return ScenarioFixture::Play(scene, scene + "_attempt", name, 45);
+    }
 };
 
 // The first line of a type (and, when given, a field value) at or after `from` (an index).
@@ -158,5 +169,122 @@ TEST_P(Scenario, AnAttemptThroughTheScreensWithTheHubsTimingsTwiceAlike) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, Scenario, ::testing::Values("crash_sample", "crash_arena"));
+
+// Every line of a type, in trace order.
+std::vector<size_t> All(const std::vector<json>& lines, const std::string& type) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].value("type", "") == type) at.push_back(i);
+    return at;
+}
+
+// Two attempts in a row on the arena, from a fresh store: the first paid plainly through the
+// interstitial placement, the garage's unlock step passed, an upgrade bought with that money on
+// the main screen, the second paid three times over after a rewarded video watched to its end.
+TEST_F(ScenarioFixture, TwoAttemptsCollectOnceThenTripleWithAnUpgradeBoughtBetween) {
+    const Played run = Play("crash_arena", "crash_arena_two_attempts", "first", 76);
+    const std::vector<json>& t = run.lines;
+    ASSERT_GT(t.size(), 10u);
+
+    std::vector<std::string> states;
+    for (size_t i : All(t, "state")) states.push_back(t[i].value("to", ""));
+    EXPECT_EQ(states, (std::vector<std::string>{"MENU", "PLAYING", "INITIAL_CRASH", "CRASH_ENDING", "COMPLETE",
+                                                "MENU", "PLAYING", "INITIAL_CRASH", "CRASH_ENDING", "COMPLETE",
+                                                "MENU"}));
+
+    // Every screen change, in order: the main screen, the HUD, then per attempt the complete
+    // screen and the vehicle-unlock step (halfway after the first, the decline after the second).
+    std::vector<std::string> screens;
+    for (size_t i : All(t, "screen")) screens.push_back(t[i].value("event", ""));
+    const std::vector<std::string> attempt = {
+        "UIMainScreen.hide",          "UIMainScreen.hidden",       "CompleteScreen.show",
+        "CompleteScreen.shown",       "CompleteScreen.hide",       "VehicleUnlockScreen.show",
+        "CompleteScreen.hidden",      "VehicleUnlockScreen.shown", "VehicleUnlockScreen.hide",
+        "VehicleUnlockScreen.hidden", "UIMainScreen.show",         "UIMainScreen.shown"};
+    std::vector<std::string> expected = {"UIMainScreen.show", "UIHudScreen.shown", "UIMainScreen.shown"};
+    for (int a = 0; a < 2; ++a) expected.insert(expected.end(), attempt.begin(), attempt.end());
+    EXPECT_EQ(screens, expected);
+
+    // One payout per attempt, each the attempt's pan money times its multiplier.
+    const std::vector<size_t> pans = [&] {
+        std::vector<size_t> ends;
+        for (size_t i : All(t, "pan"))
+            if (t[i].value("action", "") == "end") ends.push_back(i);
+        return ends;
+    }();
+    std::vector<size_t> pays;
+    for (size_t i : All(t, "complete"))
+        if (t[i].value("action", "") == "pay") pays.push_back(i);
+    ASSERT_EQ(pans.size(), 2u);
+    ASSERT_EQ(pays.size(), 2u);
+    const double money1 = t[pans[0]]["money"], money2 = t[pans[1]]["money"];
+    EXPECT_GT(money1, 0);
+    EXPECT_GT(money2, 0);
+    EXPECT_EQ(t[pays[0]]["multiplier"], 1);
+    EXPECT_EQ(t[pays[0]]["amount"], money1);
+    EXPECT_EQ(t[pays[1]]["multiplier"], 3);
+    EXPECT_EQ(t[pays[1]]["amount"], 3 * money2);
+    EXPECT_LT(pans[0], pays[0]);
+    EXPECT_LT(pays[0], pans[1]);
+
+    // The plain collect goes through the interstitial placement before it pays.
+    auto collect = Find(t, "ui_click", "object", "CollectButton");
+    ASSERT_TRUE(collect);
+    auto interstitial = Find(t, "placement", "controller", "interstitial", *collect);
+    ASSERT_TRUE(interstitial);
+    EXPECT_EQ(t[*interstitial]["variant"], "I_COLLECT");
+    EXPECT_LT(*interstitial, pays[0]);
+    // The x3 plays the rewarded video, which earns its reward and is closed before the payout.
+    auto x3 = Find(t, "ui_click", "object", "Collectx3Button");
+    ASSERT_TRUE(x3);
+    EXPECT_GT(*x3, pays[0]);
+    auto shown = Find(t, "ad", "event", "shown", *x3);
+    auto reward = Find(t, "ad", "event", "reward", *x3);
+    auto closed = Find(t, "ad", "event", "closed", *x3);
+    ASSERT_TRUE(shown && reward && closed);
+    EXPECT_EQ(t[*shown]["format"], "rewarded");
+    EXPECT_EQ(t[*shown]["placement"], "RV_COLLECTX3");
+    EXPECT_LT(*shown, *reward);
+    EXPECT_LT(*reward, *closed);
+    EXPECT_LT(*closed, pays[1]);
+
+    // The upgrade is bought on the main screen between the attempts, with the first payout.
+    auto bought = Find(t, "shop", "result", "bought");
+    ASSERT_TRUE(bought);
+    EXPECT_EQ(t[*bought]["item"], "upgrade");
+    const double price = t[*bought]["price"];
+    EXPECT_GT(price, 0);
+    EXPECT_LE(price, money1);
+    auto secondMenu = Find(t, "state", "to", "MENU", pays[0]);
+    auto secondPlay = Find(t, "state", "to", "PLAYING", pays[0]);
+    ASSERT_TRUE(secondMenu && secondPlay);
+    EXPECT_LT(*secondMenu, *bought);
+    EXPECT_LT(*bought, *secondPlay);
+
+    // The balance: every money change follows from the one before, starting from nothing; the
+    // purchase takes exactly its price, and the end is both payouts less it.
+    std::vector<double> deltas;
+    double balance = 0;
+    double beforePurchase = -1, afterPurchase = -1;
+    for (size_t i : All(t, "currency")) {
+        if (t[i].value("id", "") != "money") continue;
+        const double delta = t[i]["delta"], amount = t[i]["amount"];
+        EXPECT_EQ(amount, balance + delta) << t[i].dump();
+        if (delta < 0 && i < *bought && t[i]["frame"] == t[*bought]["frame"]) {
+            beforePurchase = balance;
+            afterPurchase = amount;
+        }
+        deltas.push_back(delta);
+        balance = amount;
+    }
+    EXPECT_EQ(deltas, (std::vector<double>{money1, -price, 3 * money2}));
+    EXPECT_EQ(beforePurchase, money1);
+    EXPECT_EQ(afterPurchase, beforePurchase - price);
+    EXPECT_EQ(balance, money1 - price + 3 * money2);
+
+    // The same scene, seed and input from a fresh store: the same trace.
+    const Played again = Play("crash_arena", "crash_arena_two_attempts", "second", 76);
+    EXPECT_EQ(run.text, again.text);
+}
 
 }  // namespace

@@ -22,6 +22,9 @@ TEST(InputScript, BadLinesAreRefusedWithFileAndLine) {
         {"{\"at\":1,\"do\":\"tap\"}", "s.txt:1: needs \"x\" and \"y\" (0..1) or a \"target\""},
         {"{\"at\":1,\"do\":\"drag\",\"from\":[0,0]}", "s.txt:1: a drag needs \"from\" and \"to\" as [x, y]"},
         {"\n\n{\"on\":\"a\",\"times\":0,\"do\":\"tap\",\"x\":0,\"y\":0}", "s.txt:3: \"times\" must be a count"},
+        {"{\"on\":\"a\",\"skip\":-1,\"do\":\"tap\",\"x\":0,\"y\":0}", "s.txt:1: \"skip\" must be a count"},
+        {"{\"on\":\"a\",\"skip\":0.5,\"do\":\"tap\",\"x\":0,\"y\":0}", "s.txt:1: \"skip\" must be a count"},
+        {"{\"at\":1,\"skip\":1,\"do\":\"tap\",\"x\":0,\"y\":0}", "s.txt:1: \"skip\" counts events: it needs \"on\""},
     };
     for (const Case& c : cases) {
         Runtime rt;
@@ -93,6 +96,29 @@ TEST(InputScript, OnEventTapsAfterTheDelayAndHonoursTimes) {
     }
     EXPECT_EQ(downs, 1);
     EXPECT_EQ(firstDown, 16);  // raised at 10/60 s; 0.1 s later is frame 16
+}
+
+// Two lines on the same event: the first acts on its first occurrence only, the second lets
+// two pass and then acts once, at its own point.
+TEST(InputScript, SkipLetsTheFirstEventsPassBeforeALineActs) {
+    Runtime rt;
+    auto script = std::make_unique<InputScript>();
+    InputScript::SetScreenSize([] { return Vector2(100, 100); });
+    std::string error;
+    ASSERT_TRUE(script->Parse("{\"on\":\"shown\",\"times\":1,\"do\":\"tap\",\"x\":0.1,\"y\":0.5}\n"
+                              "{\"on\":\"shown\",\"skip\":2,\"times\":1,\"do\":\"tap\",\"x\":0.9,\"y\":0.5}",
+                              "s", &error))
+        << error;
+    rt.AddSystem(std::move(script));
+    std::vector<std::pair<int, float>> downs;  // frame, x
+    for (int i = 1; i <= 40; ++i) {
+        if (i == 5 || i == 15 || i == 25 || i == 35) Trace::Write("screen", {{"event", "shown"}});
+        rt.Frame();
+        if (Input::GetMouseButtonDown(0)) downs.emplace_back(Time::frameCount(), Input::mousePosition().x);
+    }
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0], std::make_pair(5, 10.f));   // the first event
+    EXPECT_EQ(downs[1], std::make_pair(25, 90.f));  // the third, once two have passed; not the fourth
 }
 
 namespace {
