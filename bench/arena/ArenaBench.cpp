@@ -228,7 +228,8 @@ public:
             }
             case COMPOUND_SHAPE_PROXYTYPE: {
                 auto* compound = static_cast<const btCompoundShape*>(s);
-                auto* c = Keep(std::make_unique<btCompoundShape>(true, compound->getNumChildShapes()));
+                // Without a bounds tree, as ours are built: rays and contacts then visit the same children.
+                auto* c = Keep(std::make_unique<btCompoundShape>(false, compound->getNumChildShapes()));
                 for (int i = 0; i < compound->getNumChildShapes(); ++i)
                     c->addChildShape(compound->getChildTransform(i), Copy(compound->getChildShape(i)));
                 return c;
