@@ -20,6 +20,7 @@
 // machine.
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -180,6 +181,8 @@ struct WheelRaycaster : btVehicleRaycaster {
     };
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         Callback cb(from, to, *this);
+        // The same precise convex ray test our wheels ask for, so both cast the same rays.
+        cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         world->rayTest(from, to, cb);
         if (!cb.hasHit()) return nullptr;
         // Static colliders are plain collision objects: the vehicle stands on Bullet's fixed body.
@@ -225,7 +228,8 @@ public:
             }
             case COMPOUND_SHAPE_PROXYTYPE: {
                 auto* compound = static_cast<const btCompoundShape*>(s);
-                auto* c = Keep(std::make_unique<btCompoundShape>(true, compound->getNumChildShapes()));
+                // Without a bounds tree, as ours are built: rays and contacts then visit the same children.
+                auto* c = Keep(std::make_unique<btCompoundShape>(false, compound->getNumChildShapes()));
                 for (int i = 0; i < compound->getNumChildShapes(); ++i)
                     c->addChildShape(compound->getChildTransform(i), Copy(compound->getChildShape(i)));
                 return c;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/BulletMath.h"
@@ -30,16 +31,22 @@ const ObjectTag* TagOf(const btCollisionObject* co) { return static_cast<const O
 // layers the wheel's layer collides with.
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     WheelRay(const btVector3& from, const btVector3& to, const PhysicsWorld& w, const Rigidbody* self, int layer)
-        : ClosestRayResultCallback(from, to), world(w), self(self), layer(layer) {}
+        : ClosestRayResultCallback(from, to),
+          world(w),
+          self(self),
+          layer(layer),
+          collideMask(w.CollideMaskOf(1u << static_cast<unsigned>(layer))) {}
     const PhysicsWorld& world;
     const Rigidbody* self;
     int layer;
+    // Asked of every proxy the ray's path touches, so folded from the layer matrix only once.
+    std::uint32_t collideMask;
     Collider* collider = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const ObjectTag* tag = TagOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
         if (!tag || tag->trigger || (self && tag->body == self)) return false;
-        return (tag->layerBits & world.CollideMaskOf(1u << static_cast<unsigned>(layer))) != 0;
+        return (tag->layerBits & collideMask) != 0;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const ObjectTag* tag = TagOf(r.m_collisionObject);
