@@ -7,15 +7,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <condition_variable>
 #include <limits>
 #include <mutex>
-#include <thread>
 #include <system_error>
+#include <thread>
 
 namespace engine {
 
@@ -327,8 +328,9 @@ private:
             std::string text;
             std::string error;
             if (QueryText(db, "PRAGMA user_version;", text, error)) {
-                std::string sql = "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(std::atoi(text.c_str())) +
-                                  "; COMMIT;";
+                std::string sql =
+                    "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(std::atoi(text.c_str())) +
+                    "; COMMIT;";
                 if (!Exec(db, sql.c_str()).empty()) Exec(db, "ROLLBACK;");
             }
         }
@@ -360,7 +362,8 @@ private:
 
 int SettingsStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
     auto* store = static_cast<SettingsStore*>(self);
-    if (pages >= Checkpointer::kPagesBeforeCheckpoint && store->checkpointer_) store->checkpointer_->Request();
+    if (pages >= Checkpointer::kPagesBeforeCheckpoint && store->checkpointer_)
+        store->checkpointer_->Request();
     return SQLITE_OK;
 }
 
@@ -375,7 +378,9 @@ std::string SettingsStore::Load(const fs::path& file) {
     if (fd < 0) return std::string("cannot be opened for reading and writing (") + std::strerror(errno) + ")";
     ::close(fd);
 
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    // One thread at a time uses a store (the facade's lock sees to that), so the connection needs
+    // no locking of its own; it took a tenth of a commit's time.
+    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::string problem;
     std::string text;
     if (rc != SQLITE_OK) {
@@ -442,17 +447,20 @@ std::string SettingsStore::Load(const fs::path& file) {
     sqlite3_finalize(select);
 
     if (problem.empty()) {
-        rc = sqlite3_prepare_v3(
-            db_,
-            "INSERT OR REPLACE INTO settings (key, type, value_int, value_real, value_text) "
-            "VALUES (?1, ?2, ?3, ?4, ?5);",
-            -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v3(db_, "DELETE FROM settings WHERE key = ?1;", -1,
-                                    SQLITE_PREPARE_PERSISTENT, &erase_, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v3(db_, "DELETE FROM settings;", -1, SQLITE_PREPARE_PERSISTENT, &eraseAll_,
-                                    nullptr);
+        auto prepare = [this](const std::string& sql, sqlite3_stmt** stmt) {
+            return sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+        };
+        rc = prepare("BEGIN IMMEDIATE;", &begin_);
+        if (rc == SQLITE_OK) rc = prepare("COMMIT;", &commit_);
+        for (int size = 0; rc == SQLITE_OK && size < kUpsertSizes; ++size) {
+            std::string sql =
+                "INSERT OR REPLACE INTO settings (key, type, value_int, value_real, value_text) VALUES ";
+            for (int row = 0; row < 1 << size; ++row) sql += row == 0 ? "(?,?,?,?,?)" : ",(?,?,?,?,?)";
+            rc = prepare(sql, &upserts_[size]);
+        }
+        if (rc == SQLITE_OK) rc = prepare("DELETE FROM settings WHERE key = ?1;", &erase_);
+        if (rc == SQLITE_OK) rc = prepare("DELETE FROM settings;", &eraseAll_);
         if (rc != SQLITE_OK)
             problem = "does not hold a settings table of the expected shape (" + SqliteError(db_, rc) + ")";
     }
@@ -482,10 +490,14 @@ SettingsStore::~SettingsStore() {
 
 void SettingsStore::Close() {
     checkpointer_.reset();
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(erase_);
-    sqlite3_finalize(eraseAll_);
-    upsert_ = erase_ = eraseAll_ = nullptr;
+    for (sqlite3_stmt*& stmt : upserts_) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+    }
+    for (sqlite3_stmt** stmt : {&begin_, &commit_, &erase_, &eraseAll_}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
     sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -594,7 +606,8 @@ bool SettingsStore::CommitHoldingGate() {
 }
 
 // One transaction for all queued changes: a delete-all first, then the final state of every
-// changed key (its cached value, or a delete when the key is gone). Returns the error, if any.
+// changed key (a delete when the key is gone, else its cached value, many rows per statement).
+// Returns the error, if any.
 std::string SettingsStore::WriteQueued() {
     auto run = [this](sqlite3_stmt* stmt) {
         int rc = sqlite3_step(stmt);
@@ -603,35 +616,44 @@ std::string SettingsStore::WriteQueued() {
         sqlite3_clear_bindings(stmt);
         return error;
     };
-    auto exec = [this](const char* sql) {
-        int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-        return rc == SQLITE_OK ? std::string() : SqliteError(db_, rc);
-    };
-    if (std::string error = exec("BEGIN IMMEDIATE;"); !error.empty()) return error;
+    if (std::string error = run(begin_); !error.empty()) return error;
     if (clearAll_) {
         if (std::string error = run(eraseAll_); !error.empty()) return error;
     }
+    rows_.clear();
     for (const std::string& key : dirty_) {
         auto it = cache_.find(key);
-        sqlite3_stmt* stmt = it == cache_.end() ? erase_ : upsert_;
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (it != cache_.end()) {
-            const Value& value = it->second;
+            rows_.push_back(&*it);
+            continue;
+        }
+        sqlite3_bind_text(erase_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (std::string error = run(erase_); !error.empty()) return error;
+    }
+    for (std::size_t done = 0; done < rows_.size();) {
+        int size = kUpsertSizes - 1;
+        while ((std::size_t{1} << size) > rows_.size() - done) --size;
+        sqlite3_stmt* stmt = upserts_[static_cast<std::size_t>(size)];
+        for (int row = 0; row < 1 << size; ++row, ++done) {
+            const auto& [key, value] = *rows_[done];
+            const int column = row * 5;
+            sqlite3_bind_text(stmt, column + 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
             if (const int* i = std::get_if<int>(&value)) {
-                sqlite3_bind_text(stmt, 2, "int", -1, SQLITE_STATIC);
-                sqlite3_bind_int64(stmt, 3, *i);
+                sqlite3_bind_text(stmt, column + 2, "int", 3, SQLITE_STATIC);
+                sqlite3_bind_int64(stmt, column + 3, *i);
             } else if (const float* f = std::get_if<float>(&value)) {
-                sqlite3_bind_text(stmt, 2, "float", -1, SQLITE_STATIC);
-                sqlite3_bind_double(stmt, 4, static_cast<double>(*f));
+                sqlite3_bind_text(stmt, column + 2, "float", 5, SQLITE_STATIC);
+                sqlite3_bind_double(stmt, column + 4, static_cast<double>(*f));
             } else {
-                const std::string& s = std::get<std::string>(value);
-                sqlite3_bind_text(stmt, 2, "text", -1, SQLITE_STATIC);
-                sqlite3_bind_text(stmt, 5, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+                const std::string& text = std::get<std::string>(value);
+                sqlite3_bind_text(stmt, column + 2, "text", 4, SQLITE_STATIC);
+                sqlite3_bind_text(stmt, column + 5, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_STATIC);
             }
         }
         if (std::string error = run(stmt); !error.empty()) return error;
     }
-    return exec("COMMIT;");
+    return run(commit_);
 }
 
 }  // namespace engine

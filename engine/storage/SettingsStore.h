@@ -8,6 +8,7 @@
 //
 // A store is not synchronised: the Settings facade serialises access to the installed one.
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -106,12 +108,22 @@ private:
     class Checkpointer;
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
 
+    // Upserts of 1, 2, 4, ... kMaxRowsPerUpsert rows in one statement: a commit writes its rows
+    // in as few statements as that allows, since a statement's fixed cost (cursor, start, end)
+    // is a third of a one-row upsert's.
+    static constexpr int kUpsertSizes = 6;
+    static constexpr int kMaxRowsPerUpsert = 1 << (kUpsertSizes - 1);
+
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Checkpointer> checkpointer_;
-    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    std::array<sqlite3_stmt*, kUpsertSizes> upserts_{};
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* eraseAll_ = nullptr;
+    // The rows of the commit being written (kept to spare an allocation per frame).
+    std::vector<const Cache::value_type*> rows_;
 
     Cache cache_;
     std::unordered_set<std::string, KeyHash, std::equal_to<>> dirty_;

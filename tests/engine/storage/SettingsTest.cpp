@@ -284,6 +284,34 @@ TEST(SettingsStore, TheEndOfFrameCommitNeverWaitsForTheCheckpointer) {
     EXPECT_EQ(reopened->GetInt("second"), 2);
 }
 
+// A commit writes its rows many to a statement, in statements of a few sizes; every count of
+// rows around those sizes, with every type and deletes among them, must come back whole.
+TEST(SettingsStore, CommitsOfAnySizeComeBackWhole) {
+    const auto entries = Entries();
+    for (int rows : {1, 2, 3, 31, 32, 33, 63, 64, 65, 100, 517}) {
+        SCOPED_TRACE(Numbered("rows ", rows));
+        ScratchDir dir;
+        const auto path = dir / "settings.db";
+        {
+            auto store = SettingsStore::Open(path);
+            store->SetInt("deleted", 1);
+            ASSERT_TRUE(store->Commit());
+            store->DeleteKey("deleted");
+            for (int i = 0; i < rows; ++i)
+                entries[size_t(i) % entries.size()].set(*store, Numbered("key", i));
+            ASSERT_TRUE(store->CommitWithoutWaiting());
+            ASSERT_EQ(store->PendingChanges(), 0u);
+            store->SetInt("late", 2);  // goes with the close
+        }
+        auto reopened = SettingsStore::Open(path);
+        for (int i = 0; i < rows; ++i)
+            ExpectReads(*reopened, Numbered("key", i), entries[size_t(i) % entries.size()]);
+        EXPECT_FALSE(reopened->HasKey(Numbered("key", rows)));
+        EXPECT_FALSE(reopened->HasKey("deleted"));
+        EXPECT_EQ(reopened->GetInt("late"), 2);
+    }
+}
+
 TEST(SettingsStore, DeleteAllThenSetsInOneFrame) {
     ScratchDir dir;
     const auto path = dir / "settings.db";
