@@ -105,6 +105,17 @@ bool QueryText(sqlite3* db, const char* sql, std::string& out, std::string& erro
     return rc == SQLITE_OK;
 }
 
+// A write that changes nothing: the schema version rewritten with its own value. Into a log that
+// is empty or wholly copied, it starts the log (over), which flushes the log's header.
+void WriteNothing(sqlite3* db) {
+    std::string text;
+    std::string error;
+    if (!QueryText(db, "PRAGMA user_version;", text, error)) return;
+    std::string sql =
+        "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(std::atoi(text.c_str())) + "; COMMIT;";
+    if (!Exec(db, sql.c_str()).empty()) Exec(db, "ROLLBACK;");
+}
+
 void RemoveStoreFiles(const fs::path& file) {
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(WithSuffix(file, suffix), ec);
@@ -247,22 +258,37 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& file) {
 }
 
 // A second connection that folds the write-ahead log back into the database when the log has
-// grown, and then starts the log over. Both need disk flushes, which should stay out of a frame's
-// commit: the bulk of the copying is a passive checkpoint, which never blocks the main
-// connection. But a log starts over only once it has been copied whole, and commits that come
-// faster than the disk flushes (a tight loop, a slow disk) would outrun every checkpoint and grow
-// the log without end. So the checkpointer then takes the gate, which every commit passes, copies
-// the little that came meanwhile and starts the log over with a write of its own (the first
-// write into a log that starts over flushes the log's header). A commit that comes during those
-// few milliseconds waits for them (a commit never returns before its changes are in the log),
-// except the end-of-frame commit, which leaves its changes queued for the next frame instead
-// (CommitWithoutWaiting), so the game thread never waits for the disk. An interrupted
-// checkpoint leaves the store intact.
+// grown, and then starts the log over. Both need disk flushes, which must stay out of a frame's
+// commit (a flush takes milliseconds on common disks).
+//
+// Copying is a passive checkpoint, which never blocks the main connection. Starting over is the
+// delicate part: the first write into a log that starts over flushes the log's header to the disk
+// before anything lands behind it (else a power cut could bring back part of the copied log over
+// newer pages), and holds the write lock meanwhile. SQLite has whichever connection writes first
+// into a wholly copied log start it over, so if a passive checkpoint ever copied the whole log,
+// the next frame's commit would start it over itself and flush the disk inside the frame. Two
+// things prevent that:
+// - the pin: a read transaction held open on a third connection while the copying runs. The
+//   copy stops where the pin began reading, and no writer can start the log over while a reader
+//   uses it, so a commit in the meantime appends as usual;
+// - the gate, which every commit passes: the checkpointer holds it while it lets go of the pin,
+//   copies what came since and starts the log over with a write of its own (which changes
+//   nothing). It takes the gate just after a frame's commit, so that this fits in the time until
+//   the next one. A commit that comes while the gate is held waits for it (a commit never returns
+//   before its changes are in the log), except the end-of-frame commit, which leaves its changes
+//   queued for the next frame instead (CommitWithoutWaiting), so the game thread never waits
+//   for the disk.
+// An interrupted checkpoint leaves the store intact.
 class SettingsStore::Checkpointer {
 public:
-    static constexpr int kPagesBeforeCheckpoint = 256;
-    static constexpr int kCopyRounds = 4;
-    static constexpr int kPagesLeftForTheGate = 32;
+    // About 2 MB of 4 KB pages, and the size the log's file is cut back to once it starts over:
+    // above what it reaches in a cycle, so that starting over does not shrink the file just for it
+    // to grow again (freeing and taking disk blocks costs disk work under the gate).
+    static constexpr int kPagesBeforeCheckpoint = 512;
+    static constexpr int kLogSizeLimit = 4 << 20;
+    // How long the checkpointer waits for a frame's commit before it takes the gate anyway (a
+    // game that commits nothing for that long has no commit to get in the way of).
+    static constexpr std::chrono::milliseconds kCommitWait{100};
 
     explicit Checkpointer(fs::path file) : file_(std::move(file)), thread_([this] { Run(); }) {}
     ~Checkpointer() {
@@ -273,12 +299,17 @@ public:
         wake_.notify_one();
         thread_.join();
     }
-    void Request() {
+    // Told by every commit of the main connection, with the log's size in pages after it.
+    void Committed(int logPages) {
+        bool wake = false;
         {
             std::lock_guard lock(mutex_);
-            requested_ = true;
+            ++commits_;
+            logPages_ = logPages;
+            if (logPages >= kPagesBeforeCheckpoint) requested_ = true;
+            wake = requested_ || awaitingCommit_;
         }
-        wake_.notify_one();
+        if (wake) wake_.notify_one();
     }
     // Held while the last of the log is copied and the log starts over.
     std::mutex& gate() { return gate_; }
@@ -288,13 +319,14 @@ private:
     // then a checkpoint request is answered with success and copies nothing.
     sqlite3* OpenInWalMode() const {
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK) {
             std::string text;
             std::string error;
             if (QueryText(db, "PRAGMA schema_version;", text, error) &&
                 QueryText(db, "PRAGMA journal_mode;", text, error) && text == "wal") {
                 // Starting the log over cuts its file down to this.
-                Exec(db, "PRAGMA journal_size_limit = 1048576;");
+                Exec(db, ("PRAGMA journal_size_limit = " + std::to_string(kLogSizeLimit) + ";").c_str());
                 // Its only write (the one that starts the log over, below) changes nothing, so it
                 // needs no flush of its own; checkpoints still flush the log and the database.
                 Exec(db, "PRAGMA synchronous = NORMAL;");
@@ -307,37 +339,56 @@ private:
         return nullptr;
     }
 
-    void CheckpointAndRestart(sqlite3* db) {
-        // Copy without the gate until what the commits add meanwhile is little, so that the
-        // copy under the gate (and the wait of a commit for it) is short.
-        for (int round = 0; round < kCopyRounds; ++round) {
-            int logPages = 0;
-            int copiedPages = 0;
-            if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages) !=
-                SQLITE_OK)
-                return;
-            if (logPages - copiedPages <= kPagesLeftForTheGate) break;
+    // Begins a read on `pin` and keeps it open. A read that begins while part of the log is not
+    // copied yet reads from the log, which is what holds it; nothing but this checkpointer copies,
+    // and it leaves a log wholly copied only once it has started it over.
+    static bool BeginPin(sqlite3* pin) {
+        std::string text;
+        std::string error;
+        if (Exec(pin, "BEGIN;").empty() && QueryText(pin, "PRAGMA schema_version;", text, error)) return true;
+        Exec(pin, "ROLLBACK;");
+        return false;
+    }
+    static void EndPin(sqlite3* pin) { Exec(pin, "ROLLBACK;"); }
+
+    // Waits for the next commit of the main connection, at most kCommitWait; false when the
+    // checkpointer is to stop.
+    bool AwaitCommit() {
+        std::unique_lock lock(mutex_);
+        const std::uint64_t seen = commits_;
+        awaitingCommit_ = true;
+        wake_.wait_for(lock, kCommitWait, [&] { return stop_ || commits_ != seen; });
+        awaitingCommit_ = false;
+        return !stop_;
+    }
+
+    void CheckpointAndRestart(sqlite3* db, sqlite3* pin) {
+        {
+            // Commits that came while the log was last started over asked again for the old log;
+            // a log that is short since needs nothing yet.
+            std::lock_guard lock(mutex_);
+            if (logPages_ < kPagesBeforeCheckpoint) return;
+        }
+        if (!BeginPin(pin)) return;
+        // The bulk, without the gate: at most up to the pin, so never the whole log.
+        bool copied =
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
+        // Stopping: the main connection is closing, and its close copies the log itself.
+        if (!copied || !AwaitCommit()) {
+            EndPin(pin);
+            return;
         }
         std::lock_guard hold(gate_);
+        EndPin(pin);
         int logPages = 0;
         int copiedPages = 0;
         int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
-        // Rewriting the schema version with its own value changes nothing but is a write, and
-        // a write into a fully copied log starts the log over.
-        if (rc == SQLITE_OK && logPages > 0 && copiedPages == logPages) {
-            std::string text;
-            std::string error;
-            if (QueryText(db, "PRAGMA user_version;", text, error)) {
-                std::string sql =
-                    "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(std::atoi(text.c_str())) +
-                    "; COMMIT;";
-                if (!Exec(db, sql.c_str()).empty()) Exec(db, "ROLLBACK;");
-            }
-        }
+        if (rc == SQLITE_OK && logPages > 0 && copiedPages == logPages) WriteNothing(db);
     }
 
     void Run() {
         sqlite3* db = nullptr;
+        sqlite3* pin = nullptr;
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stop_ || requested_; });
@@ -345,9 +396,11 @@ private:
             requested_ = false;
             lock.unlock();
             if (!db) db = OpenInWalMode();
-            if (db) CheckpointAndRestart(db);
+            if (!pin) pin = OpenInWalMode();
+            if (db && pin) CheckpointAndRestart(db, pin);
             lock.lock();
         }
+        sqlite3_close(pin);
         sqlite3_close(db);
     }
 
@@ -356,14 +409,16 @@ private:
     std::condition_variable wake_;
     bool requested_ = false;
     bool stop_ = false;
+    std::uint64_t commits_ = 0;
+    int logPages_ = 0;
+    bool awaitingCommit_ = false;
     std::mutex gate_;
     std::thread thread_;
 };
 
 int SettingsStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
     auto* store = static_cast<SettingsStore*>(self);
-    if (pages >= Checkpointer::kPagesBeforeCheckpoint && store->checkpointer_)
-        store->checkpointer_->Request();
+    if (store->checkpointer_) store->checkpointer_->Committed(pages);
     return SQLITE_OK;
 }
 
@@ -474,6 +529,9 @@ std::string SettingsStore::Load(const fs::path& file) {
     // The main connection never checkpoints by itself (that would flush the disk inside a
     // frame's commit); the checkpointer does it in the background once the log has grown.
     Exec(db_, "PRAGMA wal_autocheckpoint = 0;");
+    // The log of a store that was closed cleanly is empty, and the first write into it would
+    // flush the disk inside the first frame's commit; this one does it now.
+    WriteNothing(db_);
     checkpointer_ = std::make_unique<Checkpointer>(file);
     sqlite3_wal_hook(db_, &SettingsStore::OnWalCommit, this);
     if (unknown > 0) {

@@ -65,10 +65,11 @@ public:
     // run of failures), the changes stay queued for the next call, and the result is false.
     bool Commit();
     // The end-of-frame form of Commit: the same, except that it never waits for the background
-    // checkpointer. While that is starting the write-ahead log over (a few milliseconds of disk
-    // flushes, about once per megabyte of changes) the changes stay queued in memory and go with
-    // the next call; the result is true then, with PendingChanges() still counting them. A
-    // process killed in that moment loses those frames' changes too.
+    // checkpointer and never flushes the disk. While the checkpointer starts the write-ahead log
+    // over (one to three disk flushes, about once per 2 MB of changes, begun just after a
+    // frame's commit) the changes stay queued in memory and go with the next call; the result is
+    // true then, with PendingChanges() still counting them. A process killed in that moment
+    // loses those frames' changes too.
     bool CommitWithoutWaiting();
 
     // False for an in-memory store (asked for, or fallen back to).

@@ -284,6 +284,158 @@ TEST(SettingsStore, TheEndOfFrameCommitNeverWaitsForTheCheckpointer) {
     EXPECT_EQ(reopened->GetInt("second"), 2);
 }
 
+// Counts the disk flushes SQLite asks for, per thread, through a file-system layer put in front
+// of the default one for the life of the object (as the default, so every connection opened
+// meanwhile goes through it).
+class FlushCounter {
+public:
+    FlushCounter() {
+        base_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *base_;
+        vfs_.zName = "flush-counter";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + base_->szOsFile;
+        vfs_.pNext = nullptr;
+        vfs_.xOpen = &Open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~FlushCounter() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(base_, 1);
+    }
+    FlushCounter(const FlushCounter&) = delete;
+    FlushCounter& operator=(const FlushCounter&) = delete;
+
+    static int OnThisThread() { return onThisThread_; }
+    static int All() { return all_.load(); }
+
+private:
+    struct File {
+        sqlite3_file file;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+        auto* file = reinterpret_cast<File*>(f);
+        file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+        file->file.pMethods = nullptr;
+        int rc = base_->xOpen(base_, name, file->real, flags, outFlags);
+        if (file->real->pMethods) {
+            std::call_once(methodsMade_, [&] { MakeMethods(file->real->pMethods); });
+            file->file.pMethods = &methods_;
+        }
+        return rc;
+    }
+
+    // Every method passes through to the real file; xSync counts first.
+    static void MakeMethods(const sqlite3_io_methods* real) {
+        methods_ = *real;
+        methods_.xClose = [](sqlite3_file* f) {
+            sqlite3_file* r = Real(f);
+            return r->pMethods->xClose(r);
+        };
+        methods_.xRead = [](sqlite3_file* f, void* p, int n, sqlite3_int64 at) {
+            return Real(f)->pMethods->xRead(Real(f), p, n, at);
+        };
+        methods_.xWrite = [](sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
+            return Real(f)->pMethods->xWrite(Real(f), p, n, at);
+        };
+        methods_.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+            return Real(f)->pMethods->xTruncate(Real(f), size);
+        };
+        methods_.xSync = [](sqlite3_file* f, int flags) {
+            ++onThisThread_;
+            ++all_;
+            return Real(f)->pMethods->xSync(Real(f), flags);
+        };
+        methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+            return Real(f)->pMethods->xFileSize(Real(f), size);
+        };
+        methods_.xLock = [](sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); };
+        methods_.xUnlock = [](sqlite3_file* f, int level) {
+            return Real(f)->pMethods->xUnlock(Real(f), level);
+        };
+        methods_.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+            return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+        };
+        methods_.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+            return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+        };
+        methods_.xSectorSize = [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); };
+        methods_.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+        };
+        if (real->iVersion >= 2) {
+            methods_.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+                return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
+            };
+            methods_.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+                return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+            };
+            methods_.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
+            methods_.xShmUnmap = [](sqlite3_file* f, int deleteFlag) {
+                return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
+            };
+        }
+        if (real->iVersion >= 3) {
+            methods_.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+                return Real(f)->pMethods->xFetch(Real(f), at, n, out);
+            };
+            methods_.xUnfetch = [](sqlite3_file* f, sqlite3_int64 at, void* p) {
+                return Real(f)->pMethods->xUnfetch(Real(f), at, p);
+            };
+        }
+    }
+
+    static inline sqlite3_vfs* base_ = nullptr;
+    static inline sqlite3_io_methods methods_{};
+    static inline std::once_flag methodsMade_;
+    static inline thread_local int onThisThread_ = 0;
+    static inline std::atomic<int> all_{0};
+    sqlite3_vfs vfs_{};
+};
+
+// How many times the write-ahead log has started over since it was created (its header counts).
+std::uint32_t LogRestarts(const std::filesystem::path& wal) {
+    std::ifstream in(wal, std::ios::binary);
+    unsigned char header[16] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
+    return std::uint32_t(header[12]) << 24 | std::uint32_t(header[13]) << 16 |
+           std::uint32_t(header[14]) << 8 | std::uint32_t(header[15]);
+}
+
+// A disk flush takes milliseconds, so none may happen in the game thread's end-of-frame commit:
+// not the first frame's (the first write into an empty log flushes its header), and not one of a
+// frame that comes while the checkpointer has just copied the whole log (the first write into a
+// wholly copied log starts it over, and flushes). Frames here come back to back, faster than the
+// disk, through several restarts of the log.
+TEST(SettingsStore, TheGameThreadNeverFlushesTheDiskInAFramesCommit) {
+    FlushCounter flushes;
+    ScratchDir dir;
+    const auto wal = dir / "settings.db-wal";
+    std::vector<std::string> keys;
+    for (int k = 0; k < 1000; ++k) keys.push_back(Numbered("progress.", k));
+    {
+        auto store = SettingsStore::Open(dir / "settings.db");
+        const std::uint32_t restartsAtOpen = LogRestarts(wal);
+        const int elsewhereAtOpen = FlushCounter::All() - FlushCounter::OnThisThread();
+        int inCommits = 0;
+        int frame = 0;
+        for (; frame < 200000 && LogRestarts(wal) < restartsAtOpen + 4; ++frame) {
+            for (int k = 0; k < 100; ++k)
+                store->SetString(keys[size_t((frame * 37 + k * 10) % 1000)],
+                                 Numbered("frame ", frame) + std::string(80, 'x'));
+            const int before = FlushCounter::OnThisThread();
+            ASSERT_TRUE(store->CommitWithoutWaiting());
+            inCommits += FlushCounter::OnThisThread() - before;
+        }
+        EXPECT_EQ(inCommits, 0) << "over " << frame << " frames";
+        EXPECT_GE(LogRestarts(wal), restartsAtOpen + 4)
+            << "the log did not start over within " << frame << " frames";
+        EXPECT_GT(FlushCounter::All() - FlushCounter::OnThisThread(), elsewhereAtOpen);
+    }
+}
+
 // A commit writes its rows many to a statement, in statements of a few sizes; every count of
 // rows around those sizes, with every type and deletes among them, must come back whole.
 TEST(SettingsStore, CommitsOfAnySizeComeBackWhole) {
