@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
 #include <algorithm>
 #include <chrono>
 #include <vector>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -102,13 +102,18 @@ void BM_Commit100Changes(benchmark::State& state) {
     for (const auto& key : keys) store->SetInt(key, 0);
     store->Commit();
     int frame = 0;
+    int deferred = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ++frame;
         for (int k = 0; k < 100; ++k) store->SetInt(keys[size_t((frame * 100 + k) % 1000)], frame);
         state.ResumeTiming();
         if (!store->CommitWithoutWaiting()) state.SkipWithError("commit failed");
+        deferred += store->PendingChanges() > 0;
     }
+    // Back to back, most commits find the log being started over and only queue their changes:
+    // the mean is then mostly of those. BM_CommitTail has the cost of the commits that write.
+    state.counters["deferred"] = benchmark::Counter(deferred, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Commit100Changes)->Unit(benchmark::kMicrosecond);
 
@@ -137,7 +142,8 @@ void BM_CommitTail(benchmark::State& state) {
             for (int k = 0; k < 100; ++k) store->SetInt(keys[size_t((frame * 100 + k) % 1000)], frame);
             auto t0 = std::chrono::steady_clock::now();
             if (!store->CommitWithoutWaiting()) state.SkipWithError("commit failed");
-            us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            us.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
             deferred += store->PendingChanges() > 0;
         }
         std::sort(us.begin(), us.end());
