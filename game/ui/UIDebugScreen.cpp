@@ -5,9 +5,9 @@
 #include "engine/data/FieldCodec.h"
 #include "engine/storage/Settings.h"
 #include "game/core/Currencies.h"
+#include "game/core/Currency.h"
 #include "game/core/GameEvents.h"
 #include "game/economy/UpgradeManager.h"
-#include "game/core/Currency.h"
 #include "game/vehicles/TrafficManager.h"
 #include "sdk/controllers/RewardedController.h"
 #include "sdk/facade/Kavlo.h"
@@ -54,8 +54,9 @@ ENGINE_COMPONENT(UIDebugScreen, UIBaseScreen) {
 namespace {
 
 // The order the reward button steps through.
-constexpr RewardOutcome kRewardCycle[] = {RewardOutcome::Earned, RewardOutcome::NotEarned, RewardOutcome::Twice,
-                                          RewardOutcome::Late, RewardOutcome::AfterClose};
+constexpr RewardOutcome kRewardCycle[] = {RewardOutcome::Earned, RewardOutcome::NotEarned,
+                                          RewardOutcome::Twice, RewardOutcome::Late,
+                                          RewardOutcome::AfterClose};
 
 // Settings of the running network; a rejected change is a programming error here (the screen
 // only writes values it knows), reported once in the log all the same.
@@ -102,7 +103,8 @@ void UIDebugScreen::ShowAdsSettings() {
     const auto& settings = TestAdsNetwork::settings();
     if (fillStatus) fillStatus->SetText(settings.fillRate > 0 ? "Fill: ON" : "Fill: OFF");
     if (rewardStatus) rewardStatus->SetText("Reward: " + std::string(RewardOutcomeName(settings.reward)));
-    if (showFailStatus) showFailStatus->SetText(settings.showFailRate > 0 ? "Show fails: ON" : "Show fails: OFF");
+    if (showFailStatus)
+        showFailStatus->SetText(settings.showFailRate > 0 ? "Show fails: ON" : "Show fails: OFF");
 }
 
 void UIDebugScreen::OnDestroy() {
@@ -172,11 +174,15 @@ void UIDebugScreen::OnClickRewardedVideo() {
     engine::Trace::Write("debug", {{"action", "video"}, {"on", true}});
     engine::Ref<UIDebugScreen> self(this);
     RewardedController::ShowRewarded(
-        RewardedVariant::RV_DEBUG, [self](bool earned) {
+        RewardedVariant::RV_DEBUG,
+        [self](bool earned) {
             if (self) self->VideoAnswered(earned);
         },
-        "", [self] {
-            if (self && self->videoPending_) self->videoStarted_ = true;
+        "",
+        [self] {
+            if (!self || !self->videoPending_) return;  // the start call that follows a refusal
+            self->videoStarted_ = true;
+            if (self->videoStatus) self->videoStatus->SetText("Video: playing");
         });
 }
 

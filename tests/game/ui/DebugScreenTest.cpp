@@ -15,7 +15,6 @@ namespace {
 using Quarrow::HyperCasual::AdsServices;
 using Quarrow::HyperCasual::Kavlo;
 
-
 class DebugScreenTest : public ScreensFixture {
 protected:
     UIDebugScreen* screen = nullptr;
@@ -56,8 +55,11 @@ protected:
     }
     // A run over the simulated network with quick ads; `network` adds to its settings.
     void StartNetworkRun(nlohmann::json network) {
-        nlohmann::json quick = {{"loadLatency", 0.3}, {"rewardedDuration", 1}, {"autoClose", 1.5},
-                                {"rewardDelay", 0.5}, {"overlays", false}};
+        nlohmann::json quick = {{"loadLatency", 0.3},
+                                {"rewardedDuration", 1},
+                                {"autoClose", 1.5},
+                                {"rewardDelay", 0.5},
+                                {"overlays", false}};
         quick.update(network);
         StartRun(quick);
         BuildScreen();
@@ -218,9 +220,9 @@ TEST_F(DebugScreenTest, TheRewardedVideoPaysOnceWhenEarnedAndNothingWhenForfeite
         const auto answers = DebugLines("video_reward");
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0]["on"], row.earned);
-        EXPECT_EQ(screen->videoStatus->text, row.earned ? "Video: +$500" : row.network.contains("showFailRate")
-                                                                              ? "Video: not shown"
-                                                                              : "Video: forfeited");
+        EXPECT_EQ(screen->videoStatus->text, row.earned                             ? "Video: +$500"
+                                             : row.network.contains("showFailRate") ? "Video: not shown"
+                                                                                    : "Video: forfeited");
         EXPECT_TRUE(screen->videoButton->IsInteractable());
         int shows = 0;
         for (const auto& d : Decisions("rewarded"))
@@ -254,12 +256,14 @@ TEST_F(DebugScreenTest, AWatchedVideosImpressionArrivesAtTheDevelopmentServer) {
     ASSERT_TRUE(RunUntil([&] { return !screen->videoPending(); }));
     EXPECT_EQ(Currencies::money().amount(), 500);
     std::vector<nlohmann::json> videos;
-    ASSERT_TRUE(RunUntil([&] {
-        videos.clear();
-        for (const auto& i : server.Impressions("MoPub"))
-            if (i.value("adunit_format", "") == "Rewarded Video") videos.push_back(i);
-        return !videos.empty();
-    }, 10));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            videos.clear();
+            for (const auto& i : server.Impressions("MoPub"))
+                if (i.value("adunit_format", "") == "Rewarded Video") videos.push_back(i);
+            return !videos.empty();
+        },
+        10));
     Run(2);
     ASSERT_EQ(videos.size(), 1u);
     EXPECT_EQ(videos[0]["publisher_revenue"], 0.02);

@@ -439,11 +439,13 @@ TEST_F(ControllersTest, ASecondVideoRequestWhileOneIsPendingIsRefusedAndTheFirst
         provider.videoReady = true;
         std::vector<std::string> heard;
         RewardedController::ShowRewarded(
-            RewardedVariant::RV_COLLECTX3, [&](bool earned) { heard.push_back(earned ? "x3:true" : "x3:false"); },
-            "", [&] { heard.push_back("x3:started"); });
+            RewardedVariant::RV_COLLECTX3,
+            [&](bool earned) { heard.push_back(earned ? "x3:true" : "x3:false"); }, "",
+            [&] { heard.push_back("x3:started"); });
         RewardedController::ShowRewarded(
-            RewardedVariant::RV_CLAIMCART, [&](bool earned) { heard.push_back(earned ? "cart:true" : "cart:false"); },
-            "", [&] { heard.push_back("cart:started"); });
+            RewardedVariant::RV_CLAIMCART,
+            [&](bool earned) { heard.push_back(earned ? "cart:true" : "cart:false"); }, "",
+            [&] { heard.push_back("cart:started"); });
         // The second is answered at once, as any request that cannot be served.
         EXPECT_EQ(heard, (std::vector<std::string>{"cart:false", "cart:started"}));
         EXPECT_EQ(Decisions("rewarded").back()["decision"], "skip");
@@ -457,8 +459,9 @@ TEST_F(ControllersTest, ASecondVideoRequestWhileOneIsPendingIsRefusedAndTheFirst
 
         // Once answered, the next request goes ahead.
         heard.clear();
-        RewardedController::ShowRewarded(RewardedVariant::RV_CLAIMCART,
-                                         [&](bool earned) { heard.push_back(earned ? "cart:true" : "cart:false"); });
+        RewardedController::ShowRewarded(RewardedVariant::RV_CLAIMCART, [&](bool earned) {
+            heard.push_back(earned ? "cart:true" : "cart:false");
+        });
         EXPECT_EQ(provider.calls.back(), "video:RV_CLAIMCART");
         Kavlo::VideoSuccessEvent.Invoke();
         EXPECT_EQ(heard, std::vector<std::string>{"cart:true"});
