@@ -48,6 +48,8 @@ std::string_view Name(RewardedVariant variant) {
             return "RV_COLLECT_TRACK_MINIGAME";
         case RewardedVariant::RV_SHOP_CART_PROGRESS_:
             return "RV_SHOP_CART_PROGRESS_";
+        case RewardedVariant::RV_DEBUG:
+            return "RV_DEBUG";
     }
     return "RV_UNKNOWN";
 }

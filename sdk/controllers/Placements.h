@@ -31,6 +31,9 @@ enum class RewardedVariant : std::int32_t {
     RV_STICKY_MODE = 6,
     RV_COLLECT_TRACK_MINIGAME = 7,
     RV_SHOP_CART_PROGRESS_ = 8,
+    // The debug screen's test video: its own placement, so that its shows and no-fills never
+    // count as a game placement's.
+    RV_DEBUG = 9,
 };
 
 inline constexpr InterstitialVariant AllInterstitialVariants[] = {
@@ -44,7 +47,8 @@ inline constexpr RewardedVariant AllRewardedVariants[] = {RewardedVariant::RV_VI
                                                           RewardedVariant::RV_UNLIMITED_ENERGY,
                                                           RewardedVariant::RV_STICKY_MODE,
                                                           RewardedVariant::RV_COLLECT_TRACK_MINIGAME,
-                                                          RewardedVariant::RV_SHOP_CART_PROGRESS_};
+                                                          RewardedVariant::RV_SHOP_CART_PROGRESS_,
+                                                          RewardedVariant::RV_DEBUG};
 
 // The member's name ("I_COLLECT", "RV_MENU_UPGRADE_", ...).
 std::string_view Name(InterstitialVariant variant);

@@ -83,8 +83,10 @@ void RewardedController::ShowRewarded(RewardedVariant variant, std::function<voi
     const char* reason = nullptr;
     nlohmann::json line = {{"variant", Name(variant)}};
     if (!suffix.empty()) line["suffix"] = suffix;
-    // Availability is asked for the placement itself; the suffix only names the show.
-    if (!Available(variant, "", &reason)) {
+    // Availability is asked for the placement itself; the suffix only names the show. A video
+    // already on its way keeps its requester: the new one is answered at once.
+    if (videoRequested_) reason = "already_active";
+    if (videoRequested_ || !Available(variant, "", &reason)) {
         line["decision"] = "skip";
         line["reason"] = reason;
         TraceDecision("rewarded", std::move(line));
@@ -96,6 +98,7 @@ void RewardedController::ShowRewarded(RewardedVariant variant, std::function<voi
     TraceDecision("rewarded", std::move(line));
     videoCallback = std::move(callback);
     videoStartedCallback = std::move(videoStartCallback);
+    videoRequested_ = true;
     Kavlo::ShowRewarded(std::string(Name(variant)) + suffix);
 }
 
@@ -104,6 +107,7 @@ void RewardedController::Answer(bool rewarded, const char* outcome) {
     // Cleared before the call: the callback may make the next request.
     auto callback = std::move(videoCallback);
     videoCallback = nullptr;
+    videoRequested_ = false;
     if (callback) callback(rewarded);
 }
 

@@ -7,8 +7,10 @@
 //
 // ShowRewarded answers the caller exactly once per request: with true when the video was
 // watched to the end, false when it was closed early, failed, or could not be shown (at once
-// then, followed by the start callback). The start callback runs when the video starts. A new
-// request replaces the pending callbacks. With "RESET_INTERSTITIAL_INTERVAL" on, a watched video
+// then, followed by the start callback). The start callback runs when the video starts. Only one
+// video plays at a time: a request made while another is still waiting for its outcome is
+// refused in the same way ("already_active"), and the first requester keeps its answer, so a
+// reward is never lost or paid to the wrong screen. With "RESET_INTERSTITIAL_INTERVAL" on, a watched video
 // restarts the interstitial request count, and also the interstitial time when
 // "RV_RESET_INT_QUEUE" is on. Main thread only.
 
@@ -51,12 +53,16 @@ private:
     void OnVideoDisplay();
     static void Answer(bool rewarded, const char* outcome);
 
+    // A show was asked of the SDK and its outcome (success, cancel or fail) has not come yet.
+    static inline bool videoRequested_ = false;
+
     static inline engine::ClassState resetStatics{[] {
         instance = nullptr;
         resetInterstitialInterval = resetInterstitialQueue = false;
         isPlacementShown.clear();
         videoStartedCallback = nullptr;
         videoCallback = nullptr;
+        videoRequested_ = false;
     }};
 };
 

@@ -247,6 +247,18 @@ TEST_F(ScenarioFixture, TwoAttemptsCollectOnceThenTripleWithAnUpgradeBoughtBetwe
     EXPECT_LT(*shown, *reward);
     EXPECT_LT(*reward, *closed);
     EXPECT_LT(*closed, pays[1]);
+    // The banner, up since the first menu, makes way for the video and comes back after it.
+    auto bannerUp = Find(t, "ad", "event", "loaded");
+    while (bannerUp && t[*bannerUp].value("format", "") != "banner")
+        bannerUp = Find(t, "ad", "event", "loaded", *bannerUp + 1);
+    ASSERT_TRUE(bannerUp);
+    EXPECT_LT(*bannerUp, *x3);
+    auto bannerDown = Find(t, "ad", "event", "banner_hidden", *x3);
+    ASSERT_TRUE(bannerDown);
+    EXPECT_EQ(t[*bannerDown]["frame"], t[*shown]["frame"]);
+    auto bannerBack = Find(t, "ad", "event", "banner_shown", *closed);
+    ASSERT_TRUE(bannerBack);
+    EXPECT_LE(t[*bannerBack]["frame"], t[pays[1]]["frame"]);
 
     // The upgrade is bought on the main screen between the attempts, with the first payout.
     auto bought = Find(t, "shop", "result", "bought");
@@ -285,6 +297,36 @@ TEST_F(ScenarioFixture, TwoAttemptsCollectOnceThenTripleWithAnUpgradeBoughtBetwe
     // The same scene, seed and input from a fresh store: the same trace.
     const Played again = Play("crash_arena", "crash_arena_two_attempts", "second", 76);
     EXPECT_EQ(run.text, again.text);
+}
+
+// With a network that never fills, an attempt plays to its complete screen as with ads: the
+// SDK asks, hears no fill, and nothing is shown, paid for or logged as an error.
+TEST_F(ScenarioFixture, WithoutFillAnAttemptCompletesWithoutAdsOrErrors) {
+    fs::create_directories(dir / "nofill-data");
+    std::ofstream(dir / "nofill-data" / "testads.json") << R"({"fillRate": 0})";
+    const Played run = Play("crash_arena", "crash_arena_attempt", "nofill", 36);
+    const std::vector<json>& t = run.lines;
+    std::vector<std::string> states;
+    for (size_t i : All(t, "state")) states.push_back(t[i].value("to", ""));
+    EXPECT_EQ(states,
+              (std::vector<std::string>{"MENU", "PLAYING", "INITIAL_CRASH", "CRASH_ENDING", "COMPLETE"}));
+    int noFills = 0;
+    for (size_t i : All(t, "ad")) {
+        const std::string event = t[i].value("event", "");
+        EXPECT_TRUE(event != "loaded" && event != "show" && event != "shown" && event != "impression" &&
+                    event != "banner_shown")
+            << t[i].dump();
+        noFills += event == "load_failed";
+    }
+    EXPECT_GT(noFills, 0);  // the ads did start and ask
+    for (size_t i : All(t, "log")) EXPECT_NE(t[i].value("level", ""), "error") << t[i].dump();
+    // The complete screen offers only the plain collect.
+    auto complete = Find(t, "state", "to", "COMPLETE");
+    ASSERT_TRUE(complete);
+    auto check = Find(t, "placement", "controller", "rewarded", *complete);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(t[*check]["variant"], "RV_COLLECTX3");
+    EXPECT_EQ(t[*check]["available"], false);
 }
 
 }  // namespace

@@ -662,7 +662,9 @@ def screens(shops=True):
             inst("ui/CompleteScreen", "CompleteScreen"),
             inst("ui/NewMapOffer", "NewMapOffer"),
             inst("ui/NewLevelScreen", "NewLevelScreen")] + shop + [
-            inst("ui/RatingScreen", "RatingScreen")]),
+            inst("ui/RatingScreen", "RatingScreen"),
+            # the developer panel, opened from the menu corner
+            inst("ui/DebugScreen", "DebugScreen")]),
     ]
 
 

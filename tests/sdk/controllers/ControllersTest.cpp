@@ -3,6 +3,8 @@
 // reader, review mode, the counters kept across restarts, and then real test ads once consent
 // is granted.
 
+#include <algorithm>
+
 #include "tests/sdk/controllers/ControllersFixture.h"
 
 #include "sdk/ads/BannerMechanism.h"
@@ -427,6 +429,42 @@ TEST_F(ControllersTest, RewardedOutcomes) {
         }
         EXPECT_EQ(heard, row.heard);
         EXPECT_FALSE(RewardedController::videoCallback);
+    }
+}
+
+TEST_F(ControllersTest, ASecondVideoRequestWhileOneIsPendingIsRefusedAndTheFirstKeepsItsAnswer) {
+    for (auto outcome : {&Kavlo::VideoSuccessEvent, &Kavlo::VideoCancelEvent, &Kavlo::VideoFailEvent}) {
+        Start();
+        Run(0.2);
+        provider.videoReady = true;
+        std::vector<std::string> heard;
+        RewardedController::ShowRewarded(
+            RewardedVariant::RV_COLLECTX3,
+            [&](bool earned) { heard.push_back(earned ? "x3:true" : "x3:false"); }, "",
+            [&] { heard.push_back("x3:started"); });
+        RewardedController::ShowRewarded(
+            RewardedVariant::RV_CLAIMCART,
+            [&](bool earned) { heard.push_back(earned ? "cart:true" : "cart:false"); }, "",
+            [&] { heard.push_back("cart:started"); });
+        // The second is answered at once, as any request that cannot be served.
+        EXPECT_EQ(heard, (std::vector<std::string>{"cart:false", "cart:started"}));
+        EXPECT_EQ(Decisions("rewarded").back()["decision"], "skip");
+        EXPECT_EQ(Decisions("rewarded").back()["reason"], "already_active");
+        EXPECT_EQ(provider.calls, std::vector<std::string>{"video:RV_COLLECTX3"});
+        if (outcome != &Kavlo::VideoFailEvent) Kavlo::VideoDisplayEvent.Invoke();
+        outcome->Invoke();
+        const std::string answer = outcome == &Kavlo::VideoSuccessEvent ? "x3:true" : "x3:false";
+        EXPECT_EQ(heard.back(), answer);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), answer), 1);
+
+        // Once answered, the next request goes ahead.
+        heard.clear();
+        RewardedController::ShowRewarded(RewardedVariant::RV_CLAIMCART, [&](bool earned) {
+            heard.push_back(earned ? "cart:true" : "cart:false");
+        });
+        EXPECT_EQ(provider.calls.back(), "video:RV_CLAIMCART");
+        Kavlo::VideoSuccessEvent.Invoke();
+        EXPECT_EQ(heard, std::vector<std::string>{"cart:true"});
     }
 }
 
