@@ -45,12 +45,6 @@ void Arrange(GameObject* go) {
     for (auto& child : go->childObjects()) Arrange(child.get());
 }
 
-void Tints(GameObject* go, float unscaled, float scaled) {
-    if (!go->activeInHierarchy()) return;
-    EachComponent<Graphic>(go, [&](Graphic& g) { g.UpdateTint(unscaled, scaled); });
-    for (auto& child : go->childObjects()) Tints(child.get(), unscaled, scaled);
-}
-
 // What animation clips can drive on UI elements.
 PropertyBinding FloatBinding(std::function<bool(float&)> get, std::function<bool(float)> set) {
     PropertyBinding b;
@@ -213,9 +207,7 @@ void UISystem::Layout() {
 
 void UISystem::OnRender() {
     Layout();
-    float unscaled = Time::unscaledDeltaTime(), scaled = Time::deltaTime();
-    for (Canvas* c : Canvas::allCanvases())
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) Tints(c->gameObject(), unscaled, scaled);
+    Graphic::UpdateTints(Time::unscaledDeltaTime(), Time::deltaTime());
     renderer_->Draw();
 }
 
