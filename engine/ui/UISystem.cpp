@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/anim/AnimatedProperty.h"
@@ -21,11 +22,14 @@ namespace engine {
 
 namespace {
 
-// Calls `f` on each component of type T (no list is made: layout runs every frame).
+// Calls `f` on each component of type T other than the transform (no list is made: layout runs
+// every frame, and the transform, always the first component, is never what it looks for).
 template <class T, class F>
 void EachComponent(GameObject* go, F&& f) {
-    for (auto& c : go->components())
-        if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
+    static_assert(!std::is_base_of_v<Transform, T>);
+    const auto& all = go->components();
+    for (size_t i = 1; i < all.size(); ++i)
+        if (auto* t = dynamic_cast<T*>(all[i].get())) f(*t);
 }
 
 void Fitters(GameObject* go) {
