@@ -195,7 +195,7 @@ UISystem::UISystem() : renderer_(std::make_unique<UIRenderer>()) {
 UISystem::~UISystem() = default;
 
 void UISystem::LayoutTree(GameObject* root) {
-    Fitters(root);
+    if (ContentSizeFitter::AnyExist()) Fitters(root);
     Arrange(root);
 }
 
