@@ -20,6 +20,35 @@
 
 namespace engine {
 
+namespace {
+
+// The next level of a mip chain: each texel the mean of the 2 x 2 it covers, the last row or
+// column counting twice on odd sizes. Made here rather than by glGenerateMipmap, which a
+// software rasteriser carries out as draws whose shaders it first compiles: at start-up that
+// was the larger part of the first frame.
+std::vector<Color32> HalfLevel(const std::vector<Color32>& src, int w, int h, int& nw, int& nh) {
+    nw = std::max(1, w / 2);
+    nh = std::max(1, h / 2);
+    std::vector<Color32> out(std::size_t(nw) * std::size_t(nh));
+    for (int y = 0; y < nh; ++y) {
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int x = 0; x < nw; ++x) {
+            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            const Color32& a = src[std::size_t(y0) * std::size_t(w) + std::size_t(x0)];
+            const Color32& b = src[std::size_t(y0) * std::size_t(w) + std::size_t(x1)];
+            const Color32& c = src[std::size_t(y1) * std::size_t(w) + std::size_t(x0)];
+            const Color32& d = src[std::size_t(y1) * std::size_t(w) + std::size_t(x1)];
+            auto mean = [](int p, int q, int r, int t) { return std::uint8_t((p + q + r + t + 2) / 4); };
+            out[std::size_t(y) * std::size_t(nw) + std::size_t(x)] =
+                Color32(mean(a.r, b.r, c.r, d.r), mean(a.g, b.g, c.g, d.g), mean(a.b, b.b, c.b, d.b),
+                        mean(a.a, b.a, c.a, d.a));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Texture
 
@@ -138,7 +167,18 @@ unsigned Texture2D::GetNativeTexture() {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels_.data());
-        if (mips_) glGenerateMipmap(GL_TEXTURE_2D);
+        if (mips_) {
+            std::vector<Color32> level;
+            const std::vector<Color32>* above = &pixels_;
+            int w = width_, h = height_;
+            for (int i = 1; w > 1 || h > 1; ++i) {
+                int nw = 0, nh = 0;
+                level = HalfLevel(*above, w, h, nw, nh);
+                glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+                w = nw, h = nh;
+                above = &level;
+            }
+        }
         dirty_ = false;
         samplingDirty_ = true;
     }

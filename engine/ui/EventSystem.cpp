@@ -120,7 +120,19 @@ bool EventSystem::IsPointerOverGameObject() const {
         Vector3 p = Input::mousePosition();
         return !RaycastAll(Vector2(p.x, p.y)).empty();
     }
+    ResolveHover();
     return overUI_;
+}
+
+void EventSystem::ResolveHover() const {
+    if (!hoverPending_) return;
+    hoverPending_ = false;
+    std::vector<RaycastResult> hits;
+    RaycastAll(pointer_, hits);
+    RaycastResult hit = hits.empty() ? RaycastResult{} : hits.front();
+    pointer_.pointerCurrentRaycast = hit;
+    pointer_.pointerEnter = hit.gameObject;
+    overUI_ = hit.isValid();
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
@@ -143,12 +155,11 @@ void EventSystem::Process(Vector2 position, bool pressed, bool held, bool releas
     hasLastPosition_ = true;
     pointer_.used = false;
 
-    std::vector<RaycastResult> hits;
-    RaycastAll(pointer_, hits);
-    RaycastResult hit = hits.empty() ? RaycastResult{} : hits.front();
-    pointer_.pointerCurrentRaycast = hit;
-    pointer_.pointerEnter = hit.gameObject;
-    overUI_ = hit.isValid();
+    const bool scrolled = scroll.x != 0 || scroll.y != 0;
+    hoverPending_ = true;
+    if (!pressed && !held && !released && !scrolled) return;
+    ResolveHover();
+    const RaycastResult hit = pointer_.pointerCurrentRaycast;
 
     if (pressed) ProcessPress(hit);
     if (released) {
@@ -156,7 +167,7 @@ void EventSystem::Process(Vector2 position, bool pressed, bool held, bool releas
     } else if (held || pressed) {
         ProcessDrag();
     }
-    if (scroll.x != 0 || scroll.y != 0) {
+    if (scrolled) {
         // Scroll handlers move things by the delta in UI units; a notch of the wheel is a line.
         pointer_.scrollDelta = scroll * kScrollPerNotch;
         ExecuteEvents::ExecuteHierarchy<IScrollHandler>(hit.gameObject.get(),

@@ -152,7 +152,10 @@ public:
 
     GameObject* currentSelectedGameObject() const { return selected_.get(); }
     void SetSelectedGameObject(GameObject* go) { selected_ = go; }
-    const PointerEventData& pointer() const { return pointer_; }
+    const PointerEventData& pointer() const {
+        ResolveHover();
+        return pointer_;
+    }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -160,17 +163,23 @@ public:
 
     // Runs one pointer step from an explicit state (the frame's step reads engine::Input);
     // `scroll` in wheel notches, as Input::mouseScrollDelta gives them.
+    // A step with no button down, going up or held and no scroll only moves the hover, which
+    // nothing but IsPointerOverGameObject and pointer() reads: its ray test is left until one
+    // of them asks, so a frame nobody touches costs the UI nothing here.
     void Process(Vector2 position, bool pressed, bool held, bool released, Vector2 scroll);
 
 private:
     void ProcessPress(const RaycastResult& hit);
     void ProcessRelease(const RaycastResult& hit);
     void ProcessDrag();
+    // The element under the pointer at this step's position, once asked for.
+    void ResolveHover() const;
 
-    PointerEventData pointer_;
+    mutable PointerEventData pointer_;
     Vector2 lastPosition_;
     bool hasLastPosition_ = false;
-    bool overUI_ = false;
+    mutable bool overUI_ = false;
+    mutable bool hoverPending_ = false;
     int processedFrame_ = -1;
     Ref<GameObject> selected_;
     static inline std::vector<EventSystem*> systems_;

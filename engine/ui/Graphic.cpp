@@ -55,10 +55,22 @@ Canvas* Graphic::canvas() const {
     return nullptr;
 }
 
+Graphic::~Graphic() { SetFading(false); }
+
+void Graphic::SetFading(bool fading) {
+    if (fading_ == fading) return;
+    fading_ = fading;
+    if (fading)
+        fadingGraphics_.push_back(this);
+    else
+        std::erase(fadingGraphics_, this);
+}
+
 void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale) {
     if (duration <= 0.f) {
         tint_ = tintTo_ = target;
         tintDuration_ = 0.f;
+        SetFading(false);
         return;
     }
     tintFrom_ = tint_;
@@ -66,6 +78,7 @@ void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTim
     tintDuration_ = duration;
     tintElapsed_ = 0.f;
     tintUnscaled_ = ignoreTimeScale;
+    SetFading(true);
 }
 
 void Graphic::UpdateTint(float unscaledDt, float scaledDt) {
@@ -74,6 +87,17 @@ void Graphic::UpdateTint(float unscaledDt, float scaledDt) {
     float t = std::clamp(tintElapsed_ / tintDuration_, 0.f, 1.f);
     tint_ = Color::Lerp(tintFrom_, tintTo_, t);
     if (t >= 1.f) tintDuration_ = 0.f;
+}
+
+void Graphic::UpdateTints(float unscaledDt, float scaledDt) {
+    // Fades are few and short; every other graphic keeps its tint and costs nothing.
+    for (Graphic* g : std::vector<Graphic*>(fadingGraphics_)) {
+        // A fade runs only while the graphic is shown: active, below an enabled canvas (whose
+        // top-most enabled canvas is then an active root).
+        if (!g->gameObject()->activeInHierarchy() || !g->canvas()) continue;
+        g->UpdateTint(unscaledDt, scaledDt);
+        if (g->tintDuration_ <= 0.f) g->SetFading(false);
+    }
 }
 
 Color Graphic::DrawColor() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/core/math/Vector3.h"
@@ -66,17 +67,26 @@ public:
     virtual Texture* mainTexture() const { return nullptr; }
 
     void Awake() override;
+    ~Graphic() override;
 
-    // Advances a running tint fade (called once per frame by the UI system).
+    // Advances a running tint fade.
     void UpdateTint(float unscaledDt, float scaledDt);
+    // Advances the fades of every graphic that is fading, active and under an enabled canvas
+    // (called once per frame by the UI system); the others are not looked at.
+    static void UpdateTints(float unscaledDt, float scaledDt);
 
 private:
+    void SetFading(bool fading);
+
     Color tint_ = Color::white();
     Color tintFrom_ = Color::white();
     Color tintTo_ = Color::white();
     float tintDuration_ = 0.f;
     float tintElapsed_ = 0.f;
     bool tintUnscaled_ = true;
+    bool fading_ = false;
+    static inline std::vector<Graphic*> fadingGraphics_;
+    static inline ClassState resetStatics{[] { fadingGraphics_.clear(); }};
 };
 
 }  // namespace engine

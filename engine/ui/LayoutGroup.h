@@ -113,6 +113,15 @@ public:
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;
     void Fit();
+
+    ContentSizeFitter() { ++live_; }
+    ~ContentSizeFitter() override { --live_; }
+    // Whether any fitter exists at all: the layout's fitting pass is skipped when none does.
+    static bool AnyExist() { return live_ > 0; }
+
+private:
+    // A count of live objects, right across runtimes (each one's components die with it).
+    static inline int live_ = 0;
 };
 
 // Preferred size of an element along an axis (layout element, group, text, picture).

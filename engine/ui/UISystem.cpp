@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/anim/AnimatedProperty.h"
@@ -21,11 +22,14 @@ namespace engine {
 
 namespace {
 
-// Calls `f` on each component of type T (no list is made: layout runs every frame).
+// Calls `f` on each component of type T other than the transform (no list is made: layout runs
+// every frame, and the transform, always the first component, is never what it looks for).
 template <class T, class F>
 void EachComponent(GameObject* go, F&& f) {
-    for (auto& c : go->components())
-        if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
+    static_assert(!std::is_base_of_v<Transform, T>);
+    const auto& all = go->components();
+    for (size_t i = 1; i < all.size(); ++i)
+        if (auto* t = dynamic_cast<T*>(all[i].get())) f(*t);
 }
 
 void Fitters(GameObject* go) {
@@ -43,12 +47,6 @@ void Arrange(GameObject* go) {
         if (g.enabled()) g.Arrange();
     });
     for (auto& child : go->childObjects()) Arrange(child.get());
-}
-
-void Tints(GameObject* go, float unscaled, float scaled) {
-    if (!go->activeInHierarchy()) return;
-    EachComponent<Graphic>(go, [&](Graphic& g) { g.UpdateTint(unscaled, scaled); });
-    for (auto& child : go->childObjects()) Tints(child.get(), unscaled, scaled);
 }
 
 // What animation clips can drive on UI elements.
@@ -197,7 +195,7 @@ UISystem::UISystem() : renderer_(std::make_unique<UIRenderer>()) {
 UISystem::~UISystem() = default;
 
 void UISystem::LayoutTree(GameObject* root) {
-    Fitters(root);
+    if (ContentSizeFitter::AnyExist()) Fitters(root);
     Arrange(root);
 }
 
@@ -213,9 +211,7 @@ void UISystem::Layout() {
 
 void UISystem::OnRender() {
     Layout();
-    float unscaled = Time::unscaledDeltaTime(), scaled = Time::deltaTime();
-    for (Canvas* c : Canvas::allCanvases())
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) Tints(c->gameObject(), unscaled, scaled);
+    Graphic::UpdateTints(Time::unscaledDeltaTime(), Time::deltaTime());
     renderer_->Draw();
 }
 

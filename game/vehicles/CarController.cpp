@@ -34,6 +34,10 @@ std::vector<CarController::AxleInfo> CarController::CollectAxles(const CarData& 
 void CarController::Awake() {
     carData = GetComponent<CarData>();
     if (carData) axleInfos = CollectAxles(*carData, isFourWheelDrive);
+    // A display car stands still and is never driven: its wheels have nothing to simulate, and
+    // their rays would only hit the other display cars parked on the same spot.
+    if (isDisplayCar)
+        for (engine::WheelCollider* w : GetComponentsInChildren<engine::WheelCollider>(true)) w->SetEnabled(false);
 }
 
 void CarController::SetInput(float forward, float steering, float braking) {

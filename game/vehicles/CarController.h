@@ -3,7 +3,8 @@
 // (SetInput) and may change the limits at any time; every physics step the controller turns
 // them into steering angles (steering axle), motor and brake torque (motor axles only: the rear
 // axle, and the front one on four-wheel drive), and moves each wheel's visible child to the
-// wheel's simulated pose. A display car (shop, garage) is never driven.
+// wheel's simulated pose. A display car (shop, garage) is never driven, and its wheel colliders
+// are switched off when it wakes: it costs the physics nothing.
 //
 // Inputs are not clamped: an owner that writes braking 2 brakes twice as hard.
 

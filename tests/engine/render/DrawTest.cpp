@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Layers.h"
+#include "engine/platform/GL.h"
 #include "engine/render/Light.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -13,6 +14,53 @@ namespace engine::test {
 namespace {
 
 using DrawTest = RenderTest;
+
+// Each level of a texture's mip chain, read back from the GPU as RGBA bytes.
+std::vector<std::vector<Color32>> MipLevels(unsigned tex, std::vector<std::pair<int, int>>& sizes) {
+    std::vector<std::vector<Color32>> levels;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int level = 0;; ++level) {
+        GLint w = 0, h = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+        if (w == 0 || h == 0) break;
+        std::vector<Color32> texels(std::size_t(w) * std::size_t(h));
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        levels.push_back(std::move(texels));
+        sizes.emplace_back(w, h);
+        if (w == 1 && h == 1) break;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return levels;
+}
+
+TEST_F(DrawTest, AMipChainAveragesEachLevelDownToOneTexel) {
+    struct Case {
+        int w, h;
+        std::vector<std::pair<int, int>> sizes;
+    } cases[] = {
+        {8, 4, {{8, 4}, {4, 2}, {2, 1}, {1, 1}}},
+        {6, 3, {{6, 3}, {3, 1}, {1, 1}}},  // odd and not a power of two
+    };
+    for (const Case& c : cases) {
+        // A black and white checkerboard, half transparent: every smaller level is mid grey.
+        Texture2D checker(c.w, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) checker.SetPixel(x, y, (x + y) % 2 ? Color(1, 1, 1, 0.5f) : Color(0, 0, 0, 0.5f));
+        checker.Apply();
+        std::vector<std::pair<int, int>> sizes;
+        const auto levels = MipLevels(checker.GetNativeTexture(), sizes);
+        EXPECT_EQ(sizes, c.sizes) << c.w << "x" << c.h;
+        for (size_t level = 1; level < levels.size(); ++level)
+            for (const Color32& t : levels[level]) {
+                EXPECT_NEAR(t.r, 128, 1) << c.w << "x" << c.h << " level " << level;
+                EXPECT_EQ(t.r, t.g);
+                EXPECT_EQ(t.r, t.b);
+                EXPECT_NEAR(t.a, 128, 1);
+            }
+    }
+}
 
 TEST_F(DrawTest, BoxCoversThePixelsItsCornersProjectTo) {
     Camera* cam = MakeCamera();

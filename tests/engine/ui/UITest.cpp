@@ -221,6 +221,50 @@ TEST(EventSystem, ButtonTintsOnPressAndWhenDisabled) {
     EXPECT_FLOAT_EQ(img->tint().a, 1.f);
 }
 
+TEST(EventSystem, TintFadesPauseWhileHiddenAndEndWithTheirGraphic) {
+    UIFixture f;
+    Image* img = f.Picture("Fading", Vector2(0, 0), Vector2(100, 100));
+    Image* still = f.Picture("Still", Vector2(200, 0), Vector2(100, 100));
+    img->CrossFadeColor(Color(1, 1, 1, 0), 0.1f);
+    f.rt.Frames(2);
+    const float started = img->tint().a;
+    EXPECT_LT(started, 1.f);
+    EXPECT_FLOAT_EQ(still->tint().a, 1.f) << "only the graphic that fades changes";
+    // Hidden (object inactive, then canvas disabled): the fade waits.
+    img->gameObject()->SetActive(false);
+    f.rt.Frames(10);
+    EXPECT_FLOAT_EQ(img->tint().a, started);
+    img->gameObject()->SetActive(true);
+    f.canvas->SetEnabled(false);
+    f.rt.Frames(10);
+    EXPECT_FLOAT_EQ(img->tint().a, started);
+    f.canvas->SetEnabled(true);
+    f.rt.Frames(10);
+    EXPECT_FLOAT_EQ(img->tint().a, 0.f);
+    // A graphic destroyed in the middle of a fade leaves nothing behind to advance.
+    still->CrossFadeColor(Color(1, 1, 1, 0), 0.1f);
+    f.rt.Frames(1);
+    Object::DestroyImmediate(still->gameObject());
+    f.rt.Frames(10);
+    img->CrossFadeColor(Color::white(), 0.f);
+    EXPECT_FLOAT_EQ(img->tint().a, 1.f);
+}
+
+TEST(EventSystem, TheHoverIsTheInterfaceUnderThePointerWhenAsked) {
+    UIFixture f;
+    // The pointer stands still over an empty spot, then something opens under it.
+    f.Step(Vector2(400, 300), false, false, false);
+    EXPECT_FALSE(f.events->IsPointerOverGameObject());
+    Image* popup = f.Picture("Popup", Vector2(0, 0), Vector2(100, 100));
+    f.Step(Vector2(400, 300), false, false, false);
+    EXPECT_TRUE(f.events->IsPointerOverGameObject());
+    EXPECT_EQ(f.events->pointer().pointerEnter.get(), popup->gameObject());
+    // It moves away without a button: the hover follows.
+    f.Step(Vector2(10, 10), false, false, false);
+    EXPECT_FALSE(f.events->pointer().pointerEnter);
+    EXPECT_FALSE(f.events->IsPointerOverGameObject());
+}
+
 TEST(EventSystem, PointerOverUIAndWhatCatchesThePointer) {
     UIFixture f;
     Image* button = f.Picture("Button", Vector2(-200, 0), Vector2(100, 100));

@@ -54,6 +54,29 @@ TEST_F(DrivingTest, InputsReachTheWheelsByAxleAtTheNextStep) {
     }
 }
 
+TEST_F(DrivingTest, ADisplayCarsWheelsAreLeftOutOfThePhysics) {
+    // Two kinematic display cars parked on one spot (as in the garage), low enough that their
+    // wheel rays would reach the ground, and a driven car beside them.
+    auto park = [](TestCar& t) {
+        t.controller->isDisplayCar = true;
+        t.body->SetIsKinematic(true);
+    };
+    TestCar shown = MakeCar("Shown", {0, 0.6f, 0}, 0, park);
+    TestCar other = MakeCar("Other", {0, 0.6f, 0}, 0, park);
+    TestCar driven = MakeCar("Driven", {10, 1, 0});
+    Steps(50);
+    WheelHit hit;
+    for (TestCar* car : {&shown, &other}) {
+        for (auto* part : {&car->data->wheelFrontLeft, &car->data->wheelBackRight}) {
+            EXPECT_FALSE(W(*part)->enabled());
+            EXPECT_FALSE(W(*part)->GetGroundHit(hit)) << "no wheel ray was cast";
+        }
+        EXPECT_LT((car->go->transform()->position() - Vector3(0, 0.6f, 0)).magnitude(), 1e-4f);
+    }
+    EXPECT_TRUE(W(driven.data->wheelFrontLeft)->enabled());
+    EXPECT_TRUE(W(driven.data->wheelFrontLeft)->GetGroundHit(hit)) << "a car that drives stands on its wheels";
+}
+
 TEST_F(DrivingTest, ACarMissingAFrontWheelStillSteersAndDrives) {
     TestCar car = MakeCar("Car", {0, 1, 0}, 0, [](TestCar& t) {
         Object::DestroyImmediate(t.data->wheelFrontLeft.obj->GetComponent<WheelCollider>());
