@@ -17,8 +17,8 @@ ENGINE_COMPONENT(AspectFieldOfView, engine::Behaviour) {
 float AspectFieldOfView::Fit(float designedFov, float aspect, float referenceAspect, float match) {
     if (!(aspect > 0) || !(referenceAspect > 0) || aspect >= referenceAspect) return designedFov;
     const float m = std::clamp(match, 0.f, 1.f);
-    const float halfTan = std::tan(designedFov * 0.5f * engine::Mathf::Deg2Rad) *
-                          std::pow(referenceAspect / aspect, m);
+    const float halfTan =
+        std::tan(designedFov * 0.5f * engine::Mathf::Deg2Rad) * std::pow(referenceAspect / aspect, m);
     // Below a straight angle whatever the numbers: a projection needs a finite half-height.
     return std::min(2.f * std::atan(halfTan) * engine::Mathf::Rad2Deg, 170.f);
 }
@@ -29,7 +29,9 @@ void AspectFieldOfView::Awake() {
     Apply();
 }
 
-void AspectFieldOfView::LateUpdate() { Apply(); }
+void AspectFieldOfView::LateUpdate() {
+    Apply();
+}
 
 void AspectFieldOfView::Apply() {
     if (!targetCamera || targetCamera->orthographic) return;

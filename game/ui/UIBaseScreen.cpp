@@ -80,7 +80,9 @@ bool UIBaseScreen::isVisible() const {
     return panel && panel->activeSelf();
 }
 
-bool UIBaseScreen::IsRaycastLocationValid(engine::Vector2, const engine::Camera*) const { return !hiding_; }
+bool UIBaseScreen::IsRaycastLocationValid(engine::Vector2, const engine::Camera*) const {
+    return !hiding_;
+}
 
 void UIBaseScreen::EnableButtons(bool on) {
     for (auto& b : _buttons)

@@ -62,7 +62,8 @@ public:
     bool isHiding() const { return hiding_; }
     void EnableButtons(bool on);
 
-    bool IsRaycastLocationValid(engine::Vector2 screenPoint, const engine::Camera* eventCamera) const override;
+    bool IsRaycastLocationValid(engine::Vector2 screenPoint,
+                                const engine::Camera* eventCamera) const override;
 
 protected:
     void Note(const char* action) const;

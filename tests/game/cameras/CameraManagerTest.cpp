@@ -334,7 +334,8 @@ namespace {
 
 // The horizontal field of view (degrees) of a vertical one on a screen of `aspect`.
 float Horizontal(float vertical, float aspect) {
-    return 2 * std::atan(std::tan(vertical * 0.5f * engine::Mathf::Deg2Rad) * aspect) * engine::Mathf::Rad2Deg;
+    return 2 * std::atan(std::tan(vertical * 0.5f * engine::Mathf::Deg2Rad) * aspect) *
+           engine::Mathf::Rad2Deg;
 }
 
 TEST(AspectFieldOfView, NarrowScreensKeepTheShareOfTheWidthThatMatchAsksFor) {
@@ -342,13 +343,13 @@ TEST(AspectFieldOfView, NarrowScreensKeepTheShareOfTheWidthThatMatchAsksFor) {
     struct Case {
         float aspect, match, vertical, horizontal;  // expected; 0 where not checked
     } cases[] = {
-        {landscape, 0.5f, 55, 0},                         // the framing screen keeps its view
-        {21.f / 9, 1, 55, 0},                             // wider screens too
-        {portrait, 0, 55, 0},                             // match 0: as the camera alone
-        {portrait, 0.5f, 0, 55},                          // upright, the width shows the height
-        {portrait, 1, 0, Horizontal(55, landscape)},      // the whole landscape width
-        {4.f / 3, 1, 0, Horizontal(55, landscape)},       // a tablet likewise
-        {portrait, 7, 0, Horizontal(55, landscape)},      // match beyond 1 counts as 1
+        {landscape, 0.5f, 55, 0},                     // the framing screen keeps its view
+        {21.f / 9, 1, 55, 0},                         // wider screens too
+        {portrait, 0, 55, 0},                         // match 0: as the camera alone
+        {portrait, 0.5f, 0, 55},                      // upright, the width shows the height
+        {portrait, 1, 0, Horizontal(55, landscape)},  // the whole landscape width
+        {4.f / 3, 1, 0, Horizontal(55, landscape)},   // a tablet likewise
+        {portrait, 7, 0, Horizontal(55, landscape)},  // match beyond 1 counts as 1
     };
     for (const Case& c : cases) {
         const float fov = AspectFieldOfView::Fit(55, c.aspect, landscape, c.match);

@@ -240,7 +240,8 @@ TEST_F(ScreenFixture, TapsReachAShowingScreenAndPassThroughAHidingOne) {
     rt.RunFor(0.1);
     screen->Show();  // cuts the hide short
     tap();
-    EXPECT_EQ(Clicks(), (std::vector<std::string>{"World", "Area", "Area", "World", "World", "Area", "Area"}));
+    EXPECT_EQ(Clicks(),
+              (std::vector<std::string>{"World", "Area", "Area", "World", "World", "Area", "Area"}));
     engine::Screen::SetCurrentSize(1280, 720);
 }
 
