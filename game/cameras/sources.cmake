@@ -1,4 +1,5 @@
 list(APPEND game_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AspectFieldOfView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraOrbit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CrashCamera.cpp

@@ -27,6 +27,7 @@ void UIBaseScreen::Awake() {
 
 void UIBaseScreen::Show() {
     Note("show");
+    hiding_ = false;
     if (panel) panel->SetActive(true);
     if (anim) anim->Play("Show", -1, 0.f);
 }
@@ -38,7 +39,10 @@ void UIBaseScreen::Show(std::function<void()> callback) {
 
 void UIBaseScreen::Hide() {
     Note("hide");
-    if (anim) anim->Play("Hide", -1, 0.f);
+    if (!anim) return;
+    anim->Play("Hide", -1, 0.f);
+    // Only a panel that is up goes away; a hidden one has nothing left to take taps.
+    hiding_ = isVisible();
 }
 
 void UIBaseScreen::Hide(std::function<void()> callback) {
@@ -48,11 +52,13 @@ void UIBaseScreen::Hide(std::function<void()> callback) {
 
 void UIBaseScreen::HideInstant() {
     Note("hide_instant");
+    hiding_ = false;
     if (anim) anim->Play("Idle");
     if (panel) panel->SetActive(false);
 }
 
 void UIBaseScreen::OnHideAnimationFinished() {
+    hiding_ = false;
     if (panel) panel->SetActive(false);
     Note("hidden");
     if (hideCallback) {
@@ -72,6 +78,10 @@ void UIBaseScreen::OnShowAnimationFinished() {
 
 bool UIBaseScreen::isVisible() const {
     return panel && panel->activeSelf();
+}
+
+bool UIBaseScreen::IsRaycastLocationValid(engine::Vector2, const engine::Camera*) const {
+    return !hiding_;
 }
 
 void UIBaseScreen::EnableButtons(bool on) {

@@ -11,6 +11,11 @@
 // The panel is deactivated only when the hide animation ends, so a screen
 // without an animation controller is never hidden by Hide(); HideInstant() always hides.
 //
+// While its hide animation runs the screen takes no pointer: its graphics let raycasts through,
+// as under a canvas group that does not block them, so a tap meant for what lies behind the
+// fading panel (the world, another screen) reaches it and the panel's buttons and areas stay
+// quiet. A showing screen takes taps from the moment it is shown.
+//
 // A callback handed to Show or Hide waits until its animation ends; a show interrupted by a
 // hide keeps its callback pending until a later show ends, and HideInstant runs no callback.
 // Derived screens override Awake (to become `instance` and subscribe, then call the base) and
@@ -27,13 +32,14 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 class Animator;
 class Button;
 }  // namespace engine
 
-class UIBaseScreen : public engine::Behaviour {
+class UIBaseScreen : public engine::Behaviour, public engine::ICanvasRaycastFilter {
 public:
     engine::Ref<engine::GameObject> panel;
     bool startHidden = true;
@@ -52,8 +58,16 @@ public:
     virtual void OnShowAnimationFinished();
 
     bool isVisible() const;
+    // True from Hide() until the hide animation ends (or a show or instant hide cuts it short).
+    bool isHiding() const { return hiding_; }
     void EnableButtons(bool on);
+
+    bool IsRaycastLocationValid(engine::Vector2 screenPoint,
+                                const engine::Camera* eventCamera) const override;
 
 protected:
     void Note(const char* action) const;
+
+private:
+    bool hiding_ = false;
 };

@@ -81,10 +81,15 @@ void UIHudScreen::OnReset() {
     targetReached = false;
     // The marker's celebration belongs to the attempt that reached the target.
     if (targetReachedAnim) targetReachedAnim->Play("Idle", -1, 0.f);
+    // An attempt cut short leaves the menu to itself, as a finished one does.
+    if (isVisible() && !isHiding()) Hide();
 }
 
 void UIHudScreen::OnEnterGameplay() {
+    if (!isVisible() || isHiding()) Show();
     if (GameManager::instance && GameManager::instance->useleftRightControls) SetFlag("CarControls", true);
+    // A way back to the menu until the first hit; the crash takes it away again.
+    SetFlag("ResetButton", true);
     SetBar(1);
     if (Level* next = LevelManager::nextLevel(); next && damageTarget)
         damageTarget->SetText("Target - " + Currency::Format(next->damageToCause, 2, true));
@@ -120,6 +125,8 @@ void UIHudScreen::OnCrashEnding() {
 
 void UIHudScreen::OnFinalCameraPanComplete() {
     SetFlag("Counter", false);
+    // The complete screen takes over: nothing of the attempt's HUD stays behind it.
+    Hide();
 }
 
 void UIHudScreen::Update() {

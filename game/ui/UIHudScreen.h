@@ -3,15 +3,19 @@
 // animation controller ("Bomb", "Counter", "CarControls", "ResetButton", "BombMessage"), set
 // from the hub's events:
 //   onReset                  skip hidden; Bomb, Counter, CarControls, ResetButton off; the
-//                            damage indicator back to x 10; target not reached
-//   onEnterGameplay          CarControls on with left/right controls; bomb bar full; target
-//                            text "Target - $X" of the next locked level, if any
+//                            damage indicator back to x 10; target not reached; the HUD hides
+//                            if an attempt left it up
+//   onEnterGameplay          the HUD shows; CarControls on with left/right controls;
+//                            ResetButton on; bomb bar full; target text "Target - $X" of the
+//                            next locked level, if any
 //   onEnterFailTrigger       skip shown
 //   onInitialCrash           skip hidden; CarControls and ResetButton off
 //   onBombReady              Bomb on, the bomb timer starts (bar full)
 //   onBombExploded           Bomb off (when it was ready)
 //   onCrashEnding            Bomb off, Counter on
-//   onFinalCameraPanComplete Counter off
+//   onFinalCameraPanComplete Counter off; the HUD hides (the complete screen shows now)
+// So the HUD is up exactly during an attempt (it starts hidden), and the reset button offers
+// a way back from the launch until the first hit.
 // While the bomb is ready its bar runs down over `bombTime` seconds of game time; at 0 the
 // scene's car bomb goes off by itself. The skip button never stays up outside PLAYING.
 //

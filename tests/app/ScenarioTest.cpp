@@ -88,6 +88,14 @@ std::optional<size_t> Find(const std::vector<json>& lines, const std::string& ty
     return std::nullopt;
 }
 
+// Every line of a type, in trace order.
+std::vector<size_t> All(const std::vector<json>& lines, const std::string& type) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].value("type", "") == type) at.push_back(i);
+    return at;
+}
+
 TEST_P(Scenario, AnAttemptThroughTheScreensWithTheHubsTimingsTwiceAlike) {
     const std::string scene = GetParam();
     const Played run = Play(scene, "first");
@@ -110,6 +118,12 @@ TEST_P(Scenario, AnAttemptThroughTheScreensWithTheHubsTimingsTwiceAlike) {
     EXPECT_LT(*shown, *tap);
     EXPECT_EQ(t[*tap]["frame"], t[*playing]["frame"]);
     EXPECT_LT(*playing, *hidden);
+    // The drag begins while the main screen still fades out: the pull is the slingshot's, and
+    // the fading screen takes no second tap.
+    auto press = Find(t, "slingshot", "action", "press");
+    ASSERT_TRUE(press);
+    EXPECT_LT(*press, *hidden);
+    EXPECT_EQ(All(t, "ui_click").size(), 1u);
     // The drag that follows is a pull of its own, fired strongly enough.
     auto fire = Find(t, "slingshot", "action", "fire");
     ASSERT_TRUE(fire);
@@ -170,14 +184,6 @@ TEST_P(Scenario, AnAttemptThroughTheScreensWithTheHubsTimingsTwiceAlike) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, Scenario, ::testing::Values("crash_sample", "crash_arena"));
 
-// Every line of a type, in trace order.
-std::vector<size_t> All(const std::vector<json>& lines, const std::string& type) {
-    std::vector<size_t> at;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].value("type", "") == type) at.push_back(i);
-    return at;
-}
-
 // Two attempts in a row on the arena, from a fresh store: the first paid plainly through the
 // interstitial placement, the garage's unlock step passed, an upgrade bought with that money on
 // the main screen, the second paid three times over after a rewarded video watched to its end.
@@ -192,16 +198,19 @@ TEST_F(ScenarioFixture, TwoAttemptsCollectOnceThenTripleWithAnUpgradeBoughtBetwe
                                                 "MENU", "PLAYING", "INITIAL_CRASH", "CRASH_ENDING", "COMPLETE",
                                                 "MENU"}));
 
-    // Every screen change, in order: the main screen, the HUD, then per attempt the complete
-    // screen and the vehicle-unlock step (halfway after the first, the decline after the second).
+    // Every screen change, in order: the main screen, then per attempt the HUD coming up as the
+    // main screen goes, the HUD giving way to the complete screen, and the vehicle-unlock step
+    // (halfway after the first, the decline after the second).
     std::vector<std::string> screens;
     for (size_t i : All(t, "screen")) screens.push_back(t[i].value("event", ""));
     const std::vector<std::string> attempt = {
-        "UIMainScreen.hide",          "UIMainScreen.hidden",       "CompleteScreen.show",
-        "CompleteScreen.shown",       "CompleteScreen.hide",       "VehicleUnlockScreen.show",
-        "CompleteScreen.hidden",      "VehicleUnlockScreen.shown", "VehicleUnlockScreen.hide",
-        "VehicleUnlockScreen.hidden", "UIMainScreen.show",         "UIMainScreen.shown"};
-    std::vector<std::string> expected = {"UIMainScreen.show", "UIHudScreen.shown", "UIMainScreen.shown"};
+        "UIHudScreen.show",           "UIMainScreen.hide",         "UIHudScreen.shown",
+        "UIMainScreen.hidden",        "UIHudScreen.hide",          "CompleteScreen.show",
+        "UIHudScreen.hidden",         "CompleteScreen.shown",      "CompleteScreen.hide",
+        "VehicleUnlockScreen.show",   "CompleteScreen.hidden",     "VehicleUnlockScreen.shown",
+        "VehicleUnlockScreen.hide",   "VehicleUnlockScreen.hidden", "UIMainScreen.show",
+        "UIMainScreen.shown"};
+    std::vector<std::string> expected = {"UIMainScreen.show", "UIMainScreen.shown"};
     for (int a = 0; a < 2; ++a) expected.insert(expected.end(), attempt.begin(), attempt.end());
     EXPECT_EQ(screens, expected);
 

@@ -634,7 +634,9 @@ def crash_arena():
     ])
     scene = {"objects": [
         obj("Main Camera", pos=[0, 6, START_Z - 12], rot=[15, 0, 0], components=[
-            comp("Camera", fieldOfView=55, clearFlags=1, mainCamera=True, farClipPlane=600, cullingMask=MAIN_MASK)]),
+            comp("Camera", fieldOfView=55, clearFlags=1, mainCamera=True, farClipPlane=600, cullingMask=MAIN_MASK),
+            # The shots are framed for landscape; a phone held upright keeps part of their width.
+            comp("AspectFieldOfView", referenceAspect=16 / 9, match=0.65)]),
         obj("Sun", rot=[50, -35, 0], components=[comp("Light", color=[1, 0.96, 0.86], intensity=1.15)]),
         arena,
     ] + screens()}
@@ -743,7 +745,8 @@ def crash_sample():
     ])
     scene = {"objects": [
         obj("Main Camera", pos=[0, 7, -46], rot=[16, 0, 0], components=[
-            comp("Camera", fieldOfView=55, clearFlags=1, mainCamera=True, farClipPlane=400)]),
+            comp("Camera", fieldOfView=55, clearFlags=1, mainCamera=True, farClipPlane=400),
+            comp("AspectFieldOfView", referenceAspect=16 / 9, match=0.65)]),
         obj("Sun", rot=[50, -35, 0], components=[comp("Light", color=[1, 0.96, 0.86], intensity=1.15)]),
         sample,
     ] + screens(shops=False)}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -9,7 +10,10 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
+#include "engine/core/math/Mathf.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "game/cameras/AspectFieldOfView.h"
 #include "game/cameras/CameraManager.h"
 #include "game/cameras/CrashCamera.h"
 #include "game/cameras/DynamicCrashCamera.h"
@@ -325,3 +329,59 @@ TEST_F(CrashCameraTest, AfterTheBombTheDynamicCameraCutsToNewWrecksOnlyEveryFour
 }
 
 }  // namespace crashcams
+
+namespace {
+
+// The horizontal field of view (degrees) of a vertical one on a screen of `aspect`.
+float Horizontal(float vertical, float aspect) {
+    return 2 * std::atan(std::tan(vertical * 0.5f * engine::Mathf::Deg2Rad) * aspect) *
+           engine::Mathf::Rad2Deg;
+}
+
+TEST(AspectFieldOfView, NarrowScreensKeepTheShareOfTheWidthThatMatchAsksFor) {
+    const float landscape = 16.f / 9, portrait = 9.f / 16;
+    struct Case {
+        float aspect, match, vertical, horizontal;  // expected; 0 where not checked
+    } cases[] = {
+        {landscape, 0.5f, 55, 0},                     // the framing screen keeps its view
+        {21.f / 9, 1, 55, 0},                         // wider screens too
+        {portrait, 0, 55, 0},                         // match 0: as the camera alone
+        {portrait, 0.5f, 0, 55},                      // upright, the width shows the height
+        {portrait, 1, 0, Horizontal(55, landscape)},  // the whole landscape width
+        {4.f / 3, 1, 0, Horizontal(55, landscape)},   // a tablet likewise
+        {portrait, 7, 0, Horizontal(55, landscape)},  // match beyond 1 counts as 1
+    };
+    for (const Case& c : cases) {
+        const float fov = AspectFieldOfView::Fit(55, c.aspect, landscape, c.match);
+        if (c.vertical > 0) {
+            EXPECT_FLOAT_EQ(fov, c.vertical) << c.aspect << " " << c.match;
+        }
+        if (c.horizontal > 0) {
+            EXPECT_NEAR(Horizontal(fov, c.aspect), c.horizontal, 1e-3f) << c.aspect << " " << c.match;
+        }
+        EXPECT_LT(fov, 180.f);
+    }
+    EXPECT_FLOAT_EQ(AspectFieldOfView::Fit(55, 0, landscape, 0.5f), 55);  // no screen yet
+}
+
+TEST(AspectFieldOfView, TheMainCameraFollowsTheWindowFromItsDesignedView) {
+    NoDrawing noDrawing;
+    engine::Runtime rt;
+    engine::Screen::SetCurrentSize(720, 1280);
+    engine::Camera* main = MakeCamera("Main Camera", {0, 0, 0});
+    main->fieldOfView = 55;
+    auto* fit = main->gameObject()->AddComponent<AspectFieldOfView>();
+    EXPECT_FLOAT_EQ(fit->designedFieldOfView(), 55);
+    const float upright = AspectFieldOfView::Fit(55, 9.f / 16, fit->referenceAspect, fit->match);
+    EXPECT_GT(upright, 80.f);
+    EXPECT_FLOAT_EQ(main->fieldOfView, upright);  // from its first frame
+    engine::Screen::SetCurrentSize(1280, 720);
+    rt.Frame();
+    EXPECT_FLOAT_EQ(main->fieldOfView, 55);
+    engine::Screen::SetCurrentSize(720, 1280);
+    rt.Frame();
+    EXPECT_FLOAT_EQ(main->fieldOfView, upright);
+    engine::Screen::SetCurrentSize(1280, 720);
+}
+
+}  // namespace

@@ -126,9 +126,9 @@ TEST_F(HudFixture, ReactsToTheHubEventsOfItsTable) {
 
     GameEvents::EnterReset(true);
     GameEvents::EnterGameplay();
+    EXPECT_TRUE(hud->Flag("ResetButton"));  // from the launch to the first hit
     GameEvents::onEnterFailTrigger.Invoke();
     EXPECT_TRUE(skip->activeSelf());
-    hud->anim->SetBool("ResetButton", true);
     GameEvents::EnterInitialCrash();
     EXPECT_FALSE(skip->activeSelf());
     EXPECT_FALSE(hud->Flag("CarControls"));
@@ -150,6 +150,51 @@ TEST_F(HudFixture, ReactsToTheHubEventsOfItsTable) {
     EXPECT_TRUE(hud->Flag("Counter"));
     GameEvents::EnterFinalCameraPanComplete();
     EXPECT_FALSE(hud->Flag("Counter"));
+}
+
+// Up exactly during an attempt: hidden at creation and in the menu, shown by the tap to start,
+// hidden (through its animation) when the pan completes and the complete screen takes over,
+// and when a reset cuts an attempt short.
+TEST_F(HudFixture, ShowsDuringAnAttemptAndHidesForTheCompleteScreenAndTheMenu) {
+    GameObject* target = Part("Panel/Target");
+    ASSERT_NE(target, nullptr);
+    auto shows = [&] { return hud->isVisible() && target->activeInHierarchy(); };
+    EXPECT_FALSE(shows());
+    GameEvents::EnterReset(true);
+    rt.RunFor(0.5);
+    EXPECT_FALSE(shows());
+
+    GameEvents::EnterGameplay();
+    EXPECT_TRUE(shows());
+    rt.RunFor(0.5);
+    GameEvents::EnterInitialCrash();
+    GameEvents::EnterCrashEnding();
+    rt.RunFor(0.5);
+    EXPECT_TRUE(shows());
+    GameEvents::EnterFinalCameraPanComplete();
+    EXPECT_TRUE(hud->isHiding());
+    rt.RunFor(0.5);
+    EXPECT_FALSE(hud->isVisible());
+
+    // The next attempt, left by the reset button before any crash.
+    GameEvents::EnterReset(false);
+    GameEvents::EnterGameplay();
+    rt.RunFor(0.5);
+    EXPECT_TRUE(shows());
+    EXPECT_TRUE(hud->Flag("ResetButton"));
+    hud->OnClickReset();
+    rt.RunFor(0.5);
+    EXPECT_FALSE(hud->isVisible());
+    EXPECT_FALSE(hud->Flag("ResetButton"));
+
+    std::vector<std::string> events;
+    for (const auto& l : engine::Trace::captured())
+        if (l.value("type", "") == "screen") events.push_back(l.value("event", ""));
+    std::vector<std::string> expected;
+    for (int attempt = 0; attempt < 2; ++attempt)
+        for (const char* action : {"show", "shown", "hide", "hidden"})
+            expected.push_back(hud->gameObject()->name() + "." + action);
+    EXPECT_EQ(events, expected);
 }
 
 TEST_F(HudFixture, BombBarRunsDownInGameTimeAndTheTimerEndsReadiness) {
@@ -195,6 +240,7 @@ TEST_F(HudFixture, SkipResetsWhenTheInterstitialIsDoneAndResetResetsAtOnce) {
 }
 
 TEST_F(HudFixture, DamageCounterMovesTheIndicatorTowardsTheNextLevelsTarget) {
+    GameEvents::EnterGameplay();  // the pan counts up while the attempt's HUD is up
     GameObject* marker = hud->targetReachedAnim->gameObject();
     struct Case {
         double amount;

@@ -14,9 +14,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Trace.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "game/ui/UIBaseScreen.h"
 #include "game/ui/UIBaseScreenEx.h"
+#include "game/ui/UITapToStart.h"
 
 namespace {
 
@@ -63,6 +69,26 @@ struct ScreenFixture : ::testing::Test {
         return screen;
     }
     void Create() { root->SetActive(true); }
+
+    // A full-screen tap area named `name` under `parent`: it traces a "ui_click" when pressed.
+    static void TapArea(const std::string& name, engine::Transform* parent) {
+        GameObject* go = GameObject::Create(name, parent);
+        Stretch(go);
+        go->AddComponent<engine::Image>();
+        go->AddComponent<UITapToStart>();
+    }
+    static void Stretch(GameObject* go) {
+        auto* rect = go->GetComponent<engine::RectTransform>();
+        if (!rect) rect = go->AddComponent<engine::RectTransform>();
+        rect->SetAnchors(engine::Vector2(0, 0), engine::Vector2(1, 1));
+        rect->SetSizeDelta(engine::Vector2(0, 0));
+    }
+    static std::vector<std::string> Clicks() {
+        std::vector<std::string> out;
+        for (const auto& l : engine::Trace::captured())
+            if (l.value("type", "") == "ui_click") out.push_back(l.value("object", ""));
+        return out;
+    }
 
     static std::vector<std::string> ScreenEvents() {
         std::vector<std::string> out;
@@ -171,6 +197,61 @@ TEST_F(ScreenFixture, EnableButtonsSwitchesTheButtonsActiveAtCreation) {
     EXPECT_TRUE(hiddenButton->interactable);  // under an inactive object at creation: not the screen's
     screen->EnableButtons(true);
     EXPECT_TRUE(button->IsInteractable());
+}
+
+// The screen over a world that takes taps too (a full-screen area behind it): a tap goes to
+// the screen while it shows and is up, and through it to the world from its hide on.
+TEST_F(ScreenFixture, TapsReachAShowingScreenAndPassThroughAHidingOne) {
+    engine::Screen::SetCurrentSize(800, 600);
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<engine::RectTransform>();
+    canvas->AddComponent<engine::Canvas>();
+    auto* events = GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    TapArea("World", canvas->transform());
+    UIBaseScreen* screen = MakeScreen(true);
+    root->transform()->SetParent(canvas->transform(), false);
+    Stretch(root);
+    Stretch(panel);
+    TapArea("Area", panel->transform());
+    Create();
+    auto tap = [&] {
+        const engine::Vector2 centre(400, 300);
+        events->Process(centre, true, true, false, engine::Vector2(0, 0));
+        events->Process(centre, false, false, true, engine::Vector2(0, 0));
+        rt.Frame();
+    };
+    tap();  // hidden
+    screen->Show();
+    tap();  // showing
+    rt.RunFor(0.6);
+    tap();  // up
+    screen->Hide();
+    EXPECT_TRUE(screen->isHiding());
+    tap();  // fading out: the panel still draws, the tap is the world's
+    EXPECT_TRUE(screen->isVisible());
+    rt.RunFor(0.4);
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_FALSE(screen->isHiding());
+    tap();  // hidden again
+    screen->Show();
+    tap();  // showing again
+    rt.RunFor(0.6);
+    screen->Hide();
+    rt.RunFor(0.1);
+    screen->Show();  // cuts the hide short
+    tap();
+    EXPECT_EQ(Clicks(),
+              (std::vector<std::string>{"World", "Area", "Area", "World", "World", "Area", "Area"}));
+    engine::Screen::SetCurrentSize(1280, 720);
+}
+
+TEST_F(ScreenFixture, AHideThatCannotHideLeavesTheScreenTakingTaps) {
+    UIBaseScreen* screen = MakeScreen(false, false);
+    Create();
+    screen->Hide();  // no animation controller: the panel stays up, and so do its taps
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_FALSE(screen->isHiding());
+    EXPECT_TRUE(screen->IsRaycastLocationValid(engine::Vector2(0, 0), nullptr));
 }
 
 TEST_F(ScreenFixture, ScreenExSwitchesItsSceneObjectsWithTheScreen) {
