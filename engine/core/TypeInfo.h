@@ -273,17 +273,19 @@ TypeInfo& TypeInfo::Method(std::string name, void (T::*method)(A)) {
 
 // Declares component type T, derived from BASE, under the name NAME (a string), with the body
 // declaring its own fields and methods. Inside the body `type` is the type's TypeInfo and
-// `Self` is T.
-#define ENGINE_COMPONENT_NAMED(T, BASE, NAME)                                                     \
+// `Self` is T. The helper names are numbered by __COUNTER__, unique in a translation unit even
+// when a unity build joins several files into one.
+#define ENGINE_COMPONENT_NAMED(T, BASE, NAME) ENGINE_COMPONENT_NUMBERED(T, BASE, NAME, __COUNTER__)
+#define ENGINE_COMPONENT_NUMBERED(T, BASE, NAME, N)                                               \
     namespace {                                                                                   \
-    struct ENGINE_CONCAT(EngineDeclaration, __LINE__) {                                           \
+    struct ENGINE_CONCAT(EngineDeclaration, N) {                                                  \
         using Self = T;                                                                           \
         static void Declare(::engine::TypeInfo& type);                                            \
     };                                                                                            \
-    const ::engine::TypeRegistrar<T, BASE> ENGINE_CONCAT(engine_registrar_, __LINE__){            \
-        NAME, &ENGINE_CONCAT(EngineDeclaration, __LINE__)::Declare};                              \
+    const ::engine::TypeRegistrar<T, BASE> ENGINE_CONCAT(engine_registrar_, N){                   \
+        NAME, &ENGINE_CONCAT(EngineDeclaration, N)::Declare};                                     \
     }                                                                                             \
-    void ENGINE_CONCAT(EngineDeclaration, __LINE__)::Declare([[maybe_unused]] ::engine::TypeInfo & type)
+    void ENGINE_CONCAT(EngineDeclaration, N)::Declare([[maybe_unused]] ::engine::TypeInfo & type)
 
 #define ENGINE_COMPONENT(T, BASE) ENGINE_COMPONENT_NAMED(T, BASE, #T)
 

@@ -364,10 +364,11 @@ StructInfo& StructInfo::Field(std::string name, V S::*member) {
     template <>                  \
     struct engine::IsDeclaredStruct<S> : std::true_type {}
 
-#define ENGINE_STRUCT(S)                                                                   \
-    static void ENGINE_CONCAT(engine_declare_struct_, __LINE__)(::engine::StructInfo & s); \
-    static const bool ENGINE_CONCAT(engine_struct_registrar_, __LINE__) = [] {             \
-        ENGINE_CONCAT(engine_declare_struct_, __LINE__)(::engine::StructInfo::Of<S>());    \
-        return true;                                                                       \
-    }();                                                                                   \
-    static void ENGINE_CONCAT(engine_declare_struct_, __LINE__)([[maybe_unused]] ::engine::StructInfo & s)
+#define ENGINE_STRUCT(S) ENGINE_STRUCT_NUMBERED(S, __COUNTER__)
+#define ENGINE_STRUCT_NUMBERED(S, N)                                                 \
+    static void ENGINE_CONCAT(engine_declare_struct_, N)(::engine::StructInfo & s);  \
+    static const bool ENGINE_CONCAT(engine_struct_registrar_, N) = [] {              \
+        ENGINE_CONCAT(engine_declare_struct_, N)(::engine::StructInfo::Of<S>());     \
+        return true;                                                                 \
+    }();                                                                             \
+    static void ENGINE_CONCAT(engine_declare_struct_, N)([[maybe_unused]] ::engine::StructInfo & s)

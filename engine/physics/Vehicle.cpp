@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldDetail.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 
@@ -24,8 +25,6 @@ namespace {
 constexpr float kDriveFade = 1500.f / 81.f;
 // Below this ground speed, slips are measured against it (keeps them finite near rest).
 constexpr float kSlipSpeedFloor = 1.f;
-
-const ObjectTag* TagOf(const btCollisionObject* co) { return static_cast<const ObjectTag*>(co->getUserPointer()); }
 
 // The nearest solid collider below a wheel: never the wheel's own body, never a trigger, and only
 // layers the wheel's layer collides with.

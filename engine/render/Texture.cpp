@@ -357,13 +357,13 @@ std::shared_ptr<Texture2D> Texture2D::particleTexture() {
 
 namespace {
 RenderTexture* g_active = nullptr;
-std::vector<std::pair<std::shared_ptr<RenderTexture>, bool>>& Pool() {
+std::vector<std::pair<std::shared_ptr<RenderTexture>, bool>>& TargetPool() {
     static std::vector<std::pair<std::shared_ptr<RenderTexture>, bool>> p;
     return p;
 }
 ClassState g_resetTargets{[] {
     g_active = nullptr;
-    Pool().clear();
+    TargetPool().clear();
 }};
 }  // namespace
 
@@ -459,7 +459,7 @@ void RenderTexture::SetActive(RenderTexture* rt) {
 
 std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height, int depthBits,
                                                            RenderTextureFormat format) {
-    for (auto& [rt, inUse] : Pool()) {
+    for (auto& [rt, inUse] : TargetPool()) {
         if (!inUse && rt->width() == width && rt->height() == height && rt->depth() == depthBits &&
             rt->format() == format) {
             inUse = true;
@@ -467,12 +467,12 @@ std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height
         }
     }
     auto rt = std::make_shared<RenderTexture>(width, height, depthBits, format);
-    Pool().emplace_back(rt, true);
+    TargetPool().emplace_back(rt, true);
     return rt;
 }
 
 void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt) {
-    for (auto& [p, inUse] : Pool())
+    for (auto& [p, inUse] : TargetPool())
         if (p == rt) inUse = false;
 }
 

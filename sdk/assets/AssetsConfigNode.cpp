@@ -155,6 +155,6 @@ void AssetsConfigNode::Validate() {
     retentionSpan_.reset();
 }
 
-static const Configuration::ConfigNodeRegistration<AssetsConfig> node{std::string(AssetsConfigNode::ConfigKey)};
+static const Configuration::ConfigNodeRegistration<AssetsConfig> assetsNode{std::string(AssetsConfigNode::ConfigKey)};
 
 }  // namespace Lumenor::Assets::Config

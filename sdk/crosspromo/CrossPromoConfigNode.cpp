@@ -50,6 +50,6 @@ bool CrossPromoConfigNode::ReadFields(const nlohmann::json& data, std::string& e
     return true;
 }
 
-static const Configuration::ConfigNodeRegistration<CrossPromoConfigNode> node{std::string(CrossPromoConfigNode::ConfigKey)};
+static const Configuration::ConfigNodeRegistration<CrossPromoConfigNode> crossPromoNode{std::string(CrossPromoConfigNode::ConfigKey)};
 
 }  // namespace Lumenor::CrossPromo

@@ -210,9 +210,9 @@ Utility::Task<void> CrossPromoService::ExecuteClickAsync(AdUnit adUnit, Displaye
 static const Utility::InterfaceRegistration<IWaterfallsSource> sourceInterface{"Lumenor.CrossPromo.IWaterfallsSource"};
 static const Utility::ClassRegistration<DummyWaterfallsSource, IWaterfallsSource> dummySource{
     "Lumenor.CrossPromo.DummyWaterfallsSource"};
-static const Utility::ClassRegistration<CrossPromoService, IService> serviceClass{"Lumenor.CrossPromo.CrossPromoService"};
+static const Utility::ClassRegistration<CrossPromoService, IService> crossPromoServiceClass{"Lumenor.CrossPromo.CrossPromoService"};
 // After the consent service: the waterfall source waits for the analytics answer.
-static const ServiceRegistration<CrossPromoService> service{
+static const ServiceRegistration<CrossPromoService> crossPromoServiceRegistration{
     {.initializeAfter = {&Utility::Type::Of<Assets::IAssetsService>(), &Utility::Type::Of<Privacy::IConsentService>()}}};
 
 }  // namespace Lumenor::CrossPromo

@@ -22,7 +22,7 @@ void ConsoleOutput::Log(std::string_view message, std::uint32_t priority, Severi
     funlockfile(stdout);
 }
 
-static const Utility::ClassRegistration<ConsoleOutput, ILoggerOutput> registration{
+static const Utility::ClassRegistration<ConsoleOutput, ILoggerOutput> consoleOutputClass{
     "Lumenor.FilteredLogger.Output.ConsoleOutput"};
 
 }  // namespace Lumenor::FilteredLogger::Output

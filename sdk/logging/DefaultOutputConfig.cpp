@@ -8,7 +8,7 @@ namespace Lumenor::FilteredLogger {
 DefaultOutputConfig::DefaultOutputConfig()
     : outputProviderType_(&Utility::Type::Of<Output::EngineLogOutput>()) {}
 
-static const Utility::ClassRegistration<DefaultOutputConfig, ILoggerOutputConfig> registration{
+static const Utility::ClassRegistration<DefaultOutputConfig, ILoggerOutputConfig> defaultOutputConfigClass{
     "Lumenor.FilteredLogger.DefaultOutputConfig"};
 
 }  // namespace Lumenor::FilteredLogger

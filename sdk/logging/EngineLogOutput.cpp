@@ -49,7 +49,7 @@ void EngineLogOutput::CoreLogUsingNSLog(std::string_view message) {
     (void)message;
 }
 
-static const Utility::ClassRegistration<EngineLogOutput, ILoggerOutput> registration{
+static const Utility::ClassRegistration<EngineLogOutput, ILoggerOutput> engineLogOutputClass{
     "Lumenor.FilteredLogger.Output.EngineLogOutput"};
 
 }  // namespace Lumenor::FilteredLogger::Output

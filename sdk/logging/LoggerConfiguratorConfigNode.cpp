@@ -123,7 +123,7 @@ static const Utility::ClassRegistration<LoggerConfiguratorConfigNode, FilteredLo
 static const Utility::ClassRegistration<LoggerOutputConfig, LoggerConfiguratorConfigNode,
                                         FilteredLogger::ILoggerOutputConfig, Configuration::ConfigNode>
     outputConfigClass{"Lumenor.FilteredLoggerConfigurator.LoggerOutputConfig"};
-static const Configuration::ConfigNodeRegistration<LoggerOutputConfig> node{
+static const Configuration::ConfigNodeRegistration<LoggerOutputConfig> loggerOutputNode{
     std::string(LoggerConfiguratorConfigNode::ConfigKey)};
 
 }  // namespace Lumenor::FilteredLoggerConfigurator

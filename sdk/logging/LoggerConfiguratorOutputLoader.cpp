@@ -49,6 +49,6 @@ void LoggerConfiguratorOutputLoader::OnConfigNodeUpdatedExternally() {
 
 static const Utility::ClassRegistration<LoggerConfiguratorOutputLoader,
                                         FilteredLogger::ILoggerOutputConfigLoader>
-    registration{"Lumenor.FilteredLoggerConfigurator.LoggerConfiguratorOutputLoader"};
+    outputLoaderClass{"Lumenor.FilteredLoggerConfigurator.LoggerConfiguratorOutputLoader"};
 
 }  // namespace Lumenor::FilteredLoggerConfigurator

@@ -9,8 +9,8 @@ std::shared_ptr<LoggerConfiguratorConfigNode> LoggerConfiguratorService::LoggerO
     return LoggerConfiguratorOutputLoader::LoggerOutputConfig();
 }
 
-static const Utility::ClassRegistration<LoggerConfiguratorService, IAsyncService> serviceClass{
+static const Utility::ClassRegistration<LoggerConfiguratorService, IAsyncService> loggerConfiguratorClass{
     "Lumenor.FilteredLoggerConfigurator.LoggerConfiguratorService"};
-static const ServiceRegistration<LoggerConfiguratorService> service{};
+static const ServiceRegistration<LoggerConfiguratorService> loggerConfiguratorRegistration{};
 
 }  // namespace Lumenor::FilteredLoggerConfigurator

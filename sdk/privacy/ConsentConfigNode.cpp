@@ -118,7 +118,7 @@ ConsentDialogTexts ConsentConfigNode::DialogTextsFor(ConsentType consentType) co
     return texts;
 }
 
-static const Lumenor::Configuration::ConfigNodeRegistration<ConsentConfigNode> node{
+static const Lumenor::Configuration::ConfigNodeRegistration<ConsentConfigNode> consentNode{
     std::string(ConsentConfigNode::ConfigKey)};
 
 }  // namespace Lumenor::Privacy::Configuration

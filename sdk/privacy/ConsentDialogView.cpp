@@ -70,7 +70,7 @@ Utility::Task<ConsentViewResult> ConsentDialogView::Show(std::vector<ConsentStat
     return task;
 }
 
-static const Utility::ClassRegistration<ConsentDialogView, IConsentView> registration{
+static const Utility::ClassRegistration<ConsentDialogView, IConsentView> consentDialogViewClass{
     "Lumenor.Privacy.ConsentDialogView"};
 
 }  // namespace Lumenor::Privacy

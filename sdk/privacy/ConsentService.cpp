@@ -317,12 +317,12 @@ Utility::Task<void> ConsentService::AskForConsentAutomatically(std::weak_ptr<Con
     co_await std::move(asked);
 }
 
-static const Utility::InterfaceRegistration<IConsentService> interfaceRegistration{
+static const Utility::InterfaceRegistration<IConsentService> consentServiceInterface{
     "Lumenor.Privacy.IConsentService"};
 static const Utility::InterfaceRegistration<IConsentView> viewInterfaceRegistration{
     "Lumenor.Privacy.IConsentView"};
 static const Utility::ClassRegistration<ConsentService, IConsentService, IService> classRegistration{
     "Lumenor.Privacy.ConsentService"};
-static const ServiceRegistration<ConsentService, IConsentService> service{};
+static const ServiceRegistration<ConsentService, IConsentService> consentServiceRegistration{};
 
 }  // namespace Lumenor::Privacy

@@ -89,7 +89,7 @@ Utility::Task<void> DataServiceConsentStatusData::WaitForInitialization() {
     return containerInitialization_->GetTask();
 }
 
-static const Utility::ClassRegistration<DataServiceConsentStatusData, IConsentStatusData> registration{
+static const Utility::ClassRegistration<DataServiceConsentStatusData, IConsentStatusData> dataServiceStatusClass{
     "Lumenor.Privacy.Data.DataServiceConsentStatusData"};
 
 }  // namespace Lumenor::Privacy::Data

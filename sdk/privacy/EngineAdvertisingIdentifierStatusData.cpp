@@ -89,7 +89,7 @@ Utility::Task<void> EngineAdvertisingIdentifierStatusData::WaitForInitialization
 static const Utility::ClassRegistration<EngineAdvertisingIdentifierStatusData,
                                         IAdvertisingIdentifierStatusData>
     registration{"Lumenor.Privacy.Data.EngineAdvertisingIdentifierStatusData"};
-static const Utility::InterfaceRegistration<IAdvertisingIdentifierStatusData> interfaceRegistration{
+static const Utility::InterfaceRegistration<IAdvertisingIdentifierStatusData> advertisingIdentifierStatusInterface{
     "Lumenor.Privacy.Data.IAdvertisingIdentifierStatusData"};
 
 }  // namespace Lumenor::Privacy::Data

@@ -67,7 +67,7 @@ Utility::Task<ConsentViewResult> PrivacyPolicyView::Show(std::vector<ConsentStat
     return result;
 }
 
-static const Utility::ClassRegistration<PrivacyPolicyView, IConsentView> registration{
+static const Utility::ClassRegistration<PrivacyPolicyView, IConsentView> privacyPolicyViewClass{
     "Lumenor.Privacy.PrivacyPolicyView"};
 
 }  // namespace Lumenor::Privacy

@@ -65,7 +65,7 @@ std::pair<std::string, std::string> PrivacyPolicyViewConfigNode::UrlsFor(
     return {termsOfServiceUrl, privacyPolicyUrl};
 }
 
-static const Lumenor::Configuration::ConfigNodeRegistration<PrivacyPolicyViewConfigNode> node{
+static const Lumenor::Configuration::ConfigNodeRegistration<PrivacyPolicyViewConfigNode> privacyPolicyViewNode{
     std::string(PrivacyPolicyViewConfigNode::ConfigKey)};
 
 }  // namespace Lumenor::Privacy

@@ -21,9 +21,9 @@ void StoredSettingsConsentStatusData::SetConsentStatus(ConsentType consentType, 
                              static_cast<int>(consentStatus));
 }
 
-static const Utility::ClassRegistration<StoredSettingsConsentStatusData, IConsentStatusData> registration{
+static const Utility::ClassRegistration<StoredSettingsConsentStatusData, IConsentStatusData> storedSettingsStatusClass{
     "Lumenor.Privacy.Data.StoredSettingsConsentStatusData"};
-static const Utility::InterfaceRegistration<IConsentStatusData> interfaceRegistration{
+static const Utility::InterfaceRegistration<IConsentStatusData> consentStatusDataInterface{
     "Lumenor.Privacy.Data.IConsentStatusData"};
 
 }  // namespace Lumenor::Privacy::Data

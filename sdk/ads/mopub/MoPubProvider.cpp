@@ -16,13 +16,13 @@ namespace Quarrow::HyperCasual {
 
 using Quarrow::TestAds::AdFormat;
 using Quarrow::TestAds::TestAdsManager;
-using Sdk = Quarrow::TestAds::TestAdsNetwork;
+using MoPubSdk = Quarrow::TestAds::TestAdsNetwork;
 
 ENGINE_COMPONENT(MoPubProvider, engine::Behaviour) {}
 
 
 bool MoPubProvider::SdkReady() const {
-    return Sdk::IsSdkInitialized();
+    return MoPubSdk::IsSdkInitialized();
 }
 
 void MoPubProvider::Subscribe(bool on) {
@@ -70,12 +70,12 @@ void MoPubProvider::Initialize(const std::vector<std::string>& ids, bool autoCac
     Subscribe(true);
     if (consent) TraceAd("data_processing_options", {{"options", nlohmann::json::array()}, {"country", 0}, {"state", 0}});
     AdsServices::StartAdRevenue();
-    Sdk::LoadPlugins(AdFormat::Banner, {bannerId});
-    Sdk::LoadPlugins(AdFormat::Interstitial, {interstitialId});
-    Sdk::LoadPlugins(AdFormat::Rewarded, {rewardedId});
+    MoPubSdk::LoadPlugins(AdFormat::Banner, {bannerId});
+    MoPubSdk::LoadPlugins(AdFormat::Interstitial, {interstitialId});
+    MoPubSdk::LoadPlugins(AdFormat::Rewarded, {rewardedId});
     auto configuration = MoPubConfigurator::GetConfiguration(rewardedId);
     TraceAd("sdk_start", {{"configuration", configuration.ToJson()}});
-    Sdk::InitializeSdk(configuration.ToJson());
+    MoPubSdk::InitializeSdk(configuration.ToJson());
     engine::Debug::Log("END Init MoPub");
 }
 
@@ -86,7 +86,7 @@ void MoPubProvider::SetConsent(bool hasConsent) {
 
 void MoPubProvider::OnSdkInitializedEvent(std::string adUnitId) {
     TraceAd("sdk_initialized", {{"unit", adUnitId}});
-    Sdk::SetPartnerConsent(consent);
+    MoPubSdk::SetPartnerConsent(consent);
     if (autoInterstitialCaching) StartCoroutine(LoadInterstitialAtEndOfFrame());
     LoadRewarded();
 }
@@ -103,7 +103,7 @@ void MoPubProvider::LoadInterstitial() {
     GetInterstitialRequestEvent.Invoke();
     whileCachingInterstitial = true;
     TraceAd("request", {{"format", "interstitial"}, {"unit", interstitialId}});
-    Sdk::RequestInterstitialAd(interstitialId);
+    MoPubSdk::RequestInterstitialAd(interstitialId);
 }
 
 void MoPubProvider::OnInterstitialAdReady(std::string adUnitId) {
@@ -115,22 +115,22 @@ void MoPubProvider::OnInterstitialAdReady(std::string adUnitId) {
 
 bool MoPubProvider::IsInterstitialReady(const std::string&) {
     if (!SdkReady()) return false;
-    if (Sdk::IsInterstitialReady(interstitialId)) return true;
+    if (MoPubSdk::IsInterstitialReady(interstitialId)) return true;
     LoadInterstitial();
     return false;
 }
 
 void MoPubProvider::StartCachingInterstitial() {
-    if (SdkReady() && !Sdk::IsInterstitialReady(interstitialId)) LoadInterstitial();
+    if (SdkReady() && !MoPubSdk::IsInterstitialReady(interstitialId)) LoadInterstitial();
 }
 
 void MoPubProvider::ShowAdWithLocation(const std::string& placement) {
     if (!SdkReady() || isAdShow) return;
-    if (Sdk::IsInterstitialReady(interstitialId)) {
+    if (MoPubSdk::IsInterstitialReady(interstitialId)) {
         lastInterstitialPlacement = placement;
         isAdShow = true;
         TraceAd("show", {{"format", "interstitial"}, {"unit", interstitialId}, {"placement", placement}});
-        Sdk::ShowInterstitialAd(interstitialId);
+        MoPubSdk::ShowInterstitialAd(interstitialId);
     } else {
         LoadInterstitial();
     }
@@ -185,7 +185,7 @@ void MoPubProvider::LoadRewarded() {
     if (!SdkReady() || whileVideoCaching) return;
     whileVideoCaching = true;
     TraceAd("request", {{"format", "rewarded"}, {"unit", rewardedId}});
-    Sdk::RequestRewardedVideo(rewardedId);
+    MoPubSdk::RequestRewardedVideo(rewardedId);
 }
 
 void MoPubProvider::RewardedLoadedEvent(std::string adUnitId) {
@@ -211,7 +211,7 @@ void MoPubProvider::RewardedExpiredEvent(std::string adUnitId) {
 
 bool MoPubProvider::IsVideoAvailable(const std::string&) {
     if (!SdkReady()) return false;
-    if (Sdk::HasRewardedVideo(rewardedId)) return true;
+    if (MoPubSdk::HasRewardedVideo(rewardedId)) return true;
     LoadRewarded();
     return false;
 }
@@ -230,7 +230,7 @@ void MoPubProvider::ShowVideo(const std::string& placement) {
     const int show = videos_.Begin();
     VideoRewardJudge::CountShowed(1);
     TraceAd("show", {{"format", "rewarded"}, {"unit", rewardedId}, {"placement", placement}, {"show", show}});
-    Sdk::ShowRewardedVideo(rewardedId);
+    MoPubSdk::ShowRewardedVideo(rewardedId);
 }
 
 void MoPubProvider::RewardedVideoAdOpenedEvent(std::string adUnitId) {
@@ -296,7 +296,7 @@ void MoPubProvider::LoadBanner() {
     isBannerCached = false;
     isBannerCaching = true;
     TraceAd("request", {{"format", "banner"}, {"unit", bannerId}});
-    Sdk::RequestBanner(bannerId);
+    MoPubSdk::RequestBanner(bannerId);
 }
 
 void MoPubProvider::ShowBanner() {
@@ -308,7 +308,7 @@ void MoPubProvider::ShowBanner() {
     }
     TraceAd("banner_shown", {{"unit", bannerId}});
     BannerShowEvent.Invoke();
-    Sdk::ShowBanner(bannerId, true);
+    MoPubSdk::ShowBanner(bannerId, true);
 }
 
 void MoPubProvider::BannerAdLoadedEvent(std::string adUnitId, float height) {
@@ -322,7 +322,7 @@ void MoPubProvider::BannerAdLoadedEvent(std::string adUnitId, float height) {
 
 void MoPubProvider::HideBannerNow() {
     if (!SdkReady()) return;
-    Sdk::ShowBanner(bannerId, false);
+    MoPubSdk::ShowBanner(bannerId, false);
     TraceAd("banner_hidden", {{"unit", bannerId}});
     StartCoroutine(RaiseBannerHideAtEndOfFrame());
 }
@@ -340,7 +340,7 @@ void MoPubProvider::HideBanner() {
 
 void MoPubProvider::BannerAdLoadFailedEvent(std::string adUnitId, std::string error) {
     TraceAd("load_failed", {{"format", "banner"}, {"unit", adUnitId}, {"error", error}});
-    Sdk::DestroyBanner(adUnitId);
+    MoPubSdk::DestroyBanner(adUnitId);
     isBannerCached = false;
     isBannerCaching = false;
     BannerIsNotShownEvent.Invoke();

@@ -24,9 +24,9 @@ State& S() {
     static State s;
     return s;
 }
-engine::ClassState resetStatics{[] { S() = State(); }};
+engine::ClassState resetIronSourceStatics{[] { S() = State(); }};
 
-void Record(std::string_view call, nlohmann::json arguments = nlohmann::json::object()) {
+void RecordIronSourceCall(std::string_view call, nlohmann::json arguments = nlohmann::json::object()) {
     Outside::Record("ironsource", call, std::move(arguments));
 }
 
@@ -96,13 +96,13 @@ PluginDialect IronSourcePlugin::Dialect() {
 }
 
 void IronSourcePlugin::SetClientSideCallbacks(bool enabled) {
-    Record("setClientSideCallbacks", {{"enabled", enabled}});
+    RecordIronSourceCall("setClientSideCallbacks", {{"enabled", enabled}});
     S().clientSideCallbacks = enabled;
     EnsureEventsObject();
 }
 
 void IronSourcePlugin::Init(const std::string& appKey) {
-    Record("init", {{"appKey", appKey}});
+    RecordIronSourceCall("init", {{"appKey", appKey}});
     auto& s = S();
     if (s.initialized) return;
     s.initialized = true;
@@ -118,7 +118,7 @@ void IronSourcePlugin::Init(const std::string& appKey) {
 }
 
 void IronSourcePlugin::SetSegment(const std::map<std::string, std::string>& customProperties) {
-    Record("setSegment", {{"customProperties", customProperties}});
+    RecordIronSourceCall("setSegment", {{"customProperties", customProperties}});
     S().segment = customProperties;
     EnsureEventsObject();
     // The SDK confirms the segment it took.
@@ -126,22 +126,22 @@ void IronSourcePlugin::SetSegment(const std::map<std::string, std::string>& cust
 }
 
 void IronSourcePlugin::SetConsent(bool consent) {
-    Record("setConsent", {{"consent", consent}});
+    RecordIronSourceCall("setConsent", {{"consent", consent}});
     S().consent = consent;
 }
 
 void IronSourcePlugin::SetMetaData(const std::string& key, const std::string& value) {
-    Record("setMetaData", {{"key", key}, {"value", value}});
+    RecordIronSourceCall("setMetaData", {{"key", key}, {"value", value}});
     S().metaData[key] = value;
 }
 
 void IronSourcePlugin::OnApplicationPause(bool paused) {
-    Record("onApplicationPause", {{"paused", paused}});
+    RecordIronSourceCall("onApplicationPause", {{"paused", paused}});
     S().paused = paused;
 }
 
 void IronSourcePlugin::LoadInterstitial() {
-    Record("loadInterstitial");
+    RecordIronSourceCall("loadInterstitial");
     TestAdsNetwork::RequestInterstitialAd(Unit(AdFormat::Interstitial));
 }
 
@@ -154,7 +154,7 @@ bool IronSourcePlugin::IsInterstitialPlacementCapped(const std::string& placemen
 }
 
 void IronSourcePlugin::ShowInterstitial(const std::string& placement) {
-    Record("showInterstitial", {{"placement", placement}});
+    RecordIronSourceCall("showInterstitial", {{"placement", placement}});
     TestAdsNetwork::ShowInterstitialAd(Unit(AdFormat::Interstitial), placement);
 }
 
@@ -167,28 +167,28 @@ bool IronSourcePlugin::IsRewardedVideoPlacementCapped(const std::string& placeme
 }
 
 void IronSourcePlugin::ShowRewardedVideo(const std::string& placement) {
-    Record("showRewardedVideo", {{"placement", placement}});
+    RecordIronSourceCall("showRewardedVideo", {{"placement", placement}});
     TestAdsNetwork::ShowRewardedVideo(Unit(AdFormat::Rewarded), placement);
 }
 
 void IronSourcePlugin::LoadBanner(BannerSize, BannerPosition) {
-    Record("loadBanner", {{"size", "SMART"}, {"position", "BOTTOM"}});
+    RecordIronSourceCall("loadBanner", {{"size", "SMART"}, {"position", "BOTTOM"}});
     TestAdsNetwork::LoadPlugins(AdFormat::Banner, {Unit(AdFormat::Banner)});
     TestAdsNetwork::RequestBanner(Unit(AdFormat::Banner));
 }
 
 void IronSourcePlugin::DisplayBanner() {
-    Record("displayBanner");
+    RecordIronSourceCall("displayBanner");
     TestAdsNetwork::ShowBanner(Unit(AdFormat::Banner), true);
 }
 
 void IronSourcePlugin::HideBanner() {
-    Record("hideBanner");
+    RecordIronSourceCall("hideBanner");
     TestAdsNetwork::ShowBanner(Unit(AdFormat::Banner), false);
 }
 
 void IronSourcePlugin::DestroyBanner() {
-    Record("destroyBanner");
+    RecordIronSourceCall("destroyBanner");
     TestAdsNetwork::DestroyBanner(Unit(AdFormat::Banner));
 }
 

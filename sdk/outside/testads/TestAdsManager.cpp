@@ -29,14 +29,14 @@ ENGINE_COMPONENT(TestAdsManager, engine::Behaviour) {
 }
 
 namespace {
-nlohmann::json Parse(const std::string& payload) { return ParsePayload(TestAdsManager::kObjectName, payload); }
+nlohmann::json ParseManagerPayload(const std::string& payload) { return ParsePayload(TestAdsManager::kObjectName, payload); }
 constexpr auto Text = PayloadText;
 constexpr auto Number = PayloadNumber;
 void Unit(const engine::Event<std::string>& e, const std::string& payload) {
-    e.Invoke(Text(Parse(payload), "adUnitId"));
+    e.Invoke(Text(ParseManagerPayload(payload), "adUnitId"));
 }
 void UnitError(const engine::Event<std::string, std::string>& e, const std::string& payload) {
-    auto j = Parse(payload);
+    auto j = ParseManagerPayload(payload);
     e.Invoke(Text(j, "adUnitId"), Text(j, "error"));
 }
 }  // namespace
@@ -77,7 +77,7 @@ void TestAdsManager::Update() {
 
 void TestAdsManager::EmitSdkInitializedEvent(std::string p) { Unit(OnSdkInitializedEvent, p); }
 void TestAdsManager::EmitImpressionTrackedEvent(std::string p) {
-    auto j = Parse(p);
+    auto j = ParseManagerPayload(p);
     auto data = j.find("impressionData");
     OnImpressionTrackedEvent.Invoke(Text(j, "adUnitId"), data != j.end() ? data->dump() : "null");
 }
@@ -94,13 +94,13 @@ void TestAdsManager::EmitRewardedVideoFailedToPlayEvent(std::string p) {
 }
 void TestAdsManager::EmitRewardedVideoShownEvent(std::string p) { Unit(OnRewardedVideoShownEvent, p); }
 void TestAdsManager::EmitRewardedVideoReceivedRewardEvent(std::string p) {
-    auto j = Parse(p);
+    auto j = ParseManagerPayload(p);
     OnRewardedVideoReceivedRewardEvent.Invoke(Text(j, "adUnitId"), Text(j, "label"), Number(j, "amount"));
 }
 void TestAdsManager::EmitRewardedVideoClosedEvent(std::string p) { Unit(OnRewardedVideoClosedEvent, p); }
 void TestAdsManager::EmitRewardedVideoExpiredEvent(std::string p) { Unit(OnRewardedVideoExpiredEvent, p); }
 void TestAdsManager::EmitAdLoadedEvent(std::string p) {
-    auto j = Parse(p);
+    auto j = ParseManagerPayload(p);
     OnAdLoadedEvent.Invoke(Text(j, "adUnitId"), Number(j, "height"));
 }
 void TestAdsManager::EmitAdFailedEvent(std::string p) { UnitError(OnAdFailedEvent, p); }
