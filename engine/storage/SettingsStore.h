@@ -109,11 +109,10 @@ private:
     class Checkpointer;
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
 
-    // Upserts of 1, 2, 4, ... kMaxRowsPerUpsert rows in one statement: a commit writes its rows
-    // in as few statements as that allows, since a statement's fixed cost (cursor, start, end)
-    // is a third of a one-row upsert's.
+    // upserts_[n] writes 2^n rows (1 to 32) in one statement: a commit writes its rows in as few
+    // statements as that allows, since a statement's fixed cost (cursor, start, end) is a third
+    // of a one-row upsert's.
     static constexpr int kUpsertSizes = 6;
-    static constexpr int kMaxRowsPerUpsert = 1 << (kUpsertSizes - 1);
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
