@@ -45,6 +45,7 @@ private:
 
 class LineRenderer final : public Renderer {
 public:
+    LineRenderer() : Renderer(true) {}
     std::vector<Vector3> positions;
     bool useWorldSpace = true;
     bool loop = false;
@@ -70,6 +71,7 @@ private:
 
 class TrailRenderer final : public Renderer {
 public:
+    TrailRenderer() : Renderer(true) {}
     float time = 5.f;  // seconds a point lives
     float minVertexDistance = 0.1f;
     float startWidth = 1.f, endWidth = 0.f;

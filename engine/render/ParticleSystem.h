@@ -20,6 +20,7 @@ enum class ParticleSystemShapeType { Cone = 0, Sphere = 1 };
 
 class ParticleSystem final : public Renderer {
 public:
+    ParticleSystem() : Renderer(true) {}
     // --- main ---
     float duration = 5.f;
     bool looping = true;

@@ -215,8 +215,8 @@ void RenderSystem::OnRender() {
     auto start = std::chrono::steady_clock::now();
     float dt = Time::deltaTime();
     // Simulation may enable or disable renderers (a finished effect): iterate a copy.
-    std::vector<Renderer*> all = Renderer::all();
-    for (Renderer* r : all) r->Simulate(dt);
+    std::vector<Renderer*> simulated = Renderer::simulated();
+    for (Renderer* r : simulated) r->Simulate(dt);
     if (!ok_) return;
     EnsureScreenTarget();
 

@@ -7,21 +7,34 @@
 
 namespace engine {
 Renderer::~Renderer() {
-    if (listed_) std::erase(all_, this);
+    if (listed_) {
+        std::erase(all_, this);
+        if (simulates_) std::erase(simulated_, this);
+    }
 }
 
 void Renderer::OnEnable() {
-    if (!listed_) all_.push_back(this);
+    if (!listed_) {
+        all_.push_back(this);
+        if (simulates_) simulated_.push_back(this);
+    }
     listed_ = true;
 }
 
 void Renderer::OnDisable() {
-    if (listed_) std::erase(all_, this);
+    if (listed_) {
+        std::erase(all_, this);
+        if (simulates_) std::erase(simulated_, this);
+    }
     listed_ = false;
 }
 
 const std::vector<Renderer*>& Renderer::all() {
     return all_;
+}
+
+const std::vector<Renderer*>& Renderer::simulated() {
+    return simulated_;
 }
 
 std::shared_ptr<Material> Renderer::DefaultMaterial(const std::string& shader) {

@@ -59,7 +59,8 @@ public:
     virtual Bounds bounds() const = 0;
     // Appends what to draw for `camera`.
     virtual void CollectDraws(std::vector<DrawItem>& out, const Camera& camera) = 0;
-    // Per-frame simulation (particles, trails), before any camera draws.
+    // Per-frame simulation (particles, trails), before any camera draws. A renderer that
+    // overrides it constructs its base as Renderer(true), or it is never called.
     virtual void Simulate(float dt) { (void)dt; }
 
     void OnEnable() override;
@@ -71,6 +72,9 @@ public:
 
     // Every enabled renderer on an active object.
     static const std::vector<Renderer*>& all();
+    // Those of them that simulate (particles, lines, trails), in the same order: the frame's
+    // simulation visits only these, not the thousands of meshes a scene may have.
+    static const std::vector<Renderer*>& simulated();
 
     // Declared field values: the shared materials and the sorting order.
     std::vector<std::shared_ptr<Material>> materials_;
@@ -81,6 +85,8 @@ public:
 
 protected:
     Renderer() = default;
+    // For renderers that override Simulate.
+    explicit Renderer(bool simulates) : simulates_(simulates) {}
 
 private:
     struct Block {
@@ -91,10 +97,13 @@ private:
     std::vector<Block> blocks_;
     bool instanced_ = false;
     bool listed_ = false;
+    bool simulates_ = false;
     static inline std::vector<Renderer*> all_;
+    static inline std::vector<Renderer*> simulated_;
     static inline std::vector<std::shared_ptr<Material>> defaults_;
     static inline ClassState resetStatics{[] {
         all_.clear();
+        simulated_.clear();
         defaults_.clear();
     }};
 };

@@ -7,6 +7,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -121,6 +122,34 @@ TEST_F(WithoutGpu, RenderingIsANoOpAndEffectsStillSimulate) {
     EXPECT_LE(ps->particleCount(), 7);
     Debug::logMessageReceived().Remove(sub);
     EXPECT_LE(lines, 1);
+}
+
+TEST_F(WithoutGpu, EffectsSimulateWhileEnabledAmongManyMeshesAndStopWhenDisabledOrGone) {
+    rt_->RequireSystem<RenderSystem>();
+    for (int i = 0; i < 50; ++i) {
+        GameObject* mesh = GameObject::Create("Mesh");
+        mesh->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreateBox(Vector3::one(), 1));
+        mesh->AddComponent<MeshRenderer>();
+    }
+    auto* ps = GameObject::Create("Smoke")->AddComponent<ParticleSystem>();
+    auto* trail = GameObject::Create("Trail")->AddComponent<TrailRenderer>();
+    auto* line = GameObject::Create("Line")->AddComponent<LineRenderer>();
+    line->SetPositions({Vector3::zero(), Vector3::one()});
+    EXPECT_EQ(Renderer::all().size(), 53u);
+    EXPECT_EQ(Renderer::simulated(), (std::vector<Renderer*>{ps, trail, line}));
+    rt_->Frames(10);
+    const float t = ps->time();
+    EXPECT_GT(t, 0.f);
+    ps->SetEnabled(false);
+    rt_->Frames(10);
+    EXPECT_FLOAT_EQ(ps->time(), t) << "a disabled effect waits";
+    ps->SetEnabled(true);  // starts afresh
+    rt_->Frames(5);
+    EXPECT_NEAR(ps->time(), t / 2, 1e-4f);
+    EXPECT_EQ(Renderer::simulated(), (std::vector<Renderer*>{trail, line, ps})) << "in the order they were enabled";
+    Object::DestroyImmediate(trail->gameObject());
+    EXPECT_EQ(Renderer::simulated(), (std::vector<Renderer*>{line, ps}));
+    rt_->Frames(2);
 }
 
 TEST_F(WithoutGpu, WritingARenderersMaterialInstancesItForThatRendererOnly) {
