@@ -1,14 +1,15 @@
 # Build time. Most of a file's compile time goes to the outside headers it includes (the standard
 # library, JSON, the test framework), parsed again for every file; CI builds three trees from
 # scratch on two cores. Two remedies, both on by default:
-#  - precompiled headers: each library of ours precompiles the outside headers its files use most,
-#    and all test programs share one precompiled header with the test framework in it;
+#  - precompiled headers: our libraries share one of the outside headers their files use most,
+#    and the test programs share one with the test framework in it;
 #  - unity builds: the files of a library or test program are compiled in batches, so each batch
 #    parses the headers once. A batch is one translation unit: file-local names (anonymous
 #    namespaces, static functions) must not repeat between files of one target, and
 #    registrations made by macros take their unique names from __COUNTER__, not __LINE__.
-# Only outside headers are precompiled: a file of ours that forgets an include of ours still
-# fails to build.
+# Only outside headers are precompiled, so a header of ours still has to include what it uses.
+# A file that forgets an include can still build when an earlier file of its batch (or the
+# precompiled header) made it: -DCRASHCAR_UNITY=OFF -DCRASHCAR_PCH=OFF builds every file alone.
 option(CRASHCAR_PCH "Precompile the outside headers" ON)
 option(CRASHCAR_UNITY "Compile each library and test program in batches of files" ON)
 set(CRASHCAR_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
