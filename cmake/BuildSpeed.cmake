@@ -33,13 +33,18 @@ function(crashcar_build_speed target)
     # A precompiled header the compiler cannot use would be parsed as text, silently slow.
     target_compile_options(${target} PRIVATE -Winvalid-pch)
   endif()
+  # Inlining changes with what comes first in a translation unit (a batch's earlier files, the
+  # precompiled header), and GCC 12 then reports impossible bounds in std::string's inlined
+  # copies: its known false positives, like -Wrestrict in Warnings.cmake. The sanitizer tree
+  # checks bounds at run time.
+  set(gcc_false_bounds -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   if(CRASHCAR_UNITY AND NOT ARG_NO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CRASHCAR_UNITY_BATCH})
-    # GCC takes a batch's files for headers: it would report each class that has a member or
-    # base from an anonymous namespace (test fixtures, coroutine frames). And across a batch's
-    # larger inlining, GCC 12 reports impossible bounds in std::string's inlined copies (its
-    # known false positives, like -Wrestrict above); the sanitizer tree checks bounds at run time.
+    # GCC also takes a batch's files for headers: it would report each class that has a member
+    # or base from an anonymous namespace (test fixtures, coroutine frames).
     target_compile_options(${target} PRIVATE
-      $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
+      "$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage;${gcc_false_bounds}>")
+  elseif(CRASHCAR_PCH AND NOT ARG_NO_UNITY)
+    target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:GNU>:${gcc_false_bounds}>")
   endif()
 endfunction()
