@@ -53,20 +53,22 @@ bool InterstitialController::IsInterstitialAvailable(InterstitialVariant variant
 
 void InterstitialController::ShowInterstitial(InterstitialVariant variant, std::function<void()> callback) {
     ++interstitialCount;
-    interstitialAdCallback = std::move(callback);
     nlohmann::json line = {{"variant", Name(variant)},
                            {"playNumber", PlayNumber()},
                            {"secondsSinceLast", SharedController::timeFromLastInterstitial},
                            {"requests", interstitialCount}};
-    if (const char* reason = UnavailableReason(variant)) {
+    // An interstitial already up keeps its requester: the new one is answered at once.
+    if (const char* reason = showPending ? "already_active" : UnavailableReason(variant)) {
         line["decision"] = "skip";
         line["reason"] = reason;
         TraceDecision("interstitial", std::move(line));
-        RunPendingCallback();
+        if (callback) callback();
         return;
     }
     line["decision"] = "show";
     TraceDecision("interstitial", std::move(line));
+    interstitialAdCallback = std::move(callback);
+    showPending = true;
     Kavlo::ShowInterstitial(std::string(Name(variant)));
 }
 
@@ -77,12 +79,14 @@ void InterstitialController::ResetInterstitialTracking(bool resetTime) {
 
 void InterstitialController::OnInterstitialClose() {
     TraceDecision("interstitial", {{"outcome", "closed"}});
+    showPending = false;
     ResetInterstitialTracking(true);
     RunPendingCallback();
 }
 
 void InterstitialController::OnInterstitialFail() {
     TraceDecision("interstitial", {{"outcome", "failed"}});
+    showPending = false;
     RunPendingCallback();
 }
 

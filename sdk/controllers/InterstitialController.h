@@ -11,7 +11,9 @@
 //   5. the SDK has an interstitial ready.
 // Every request counts, shown or not. A request that is not served calls its callback at once;
 // a served one when the ad closes (which restarts the interval) or fails to show (which does
-// not). Only one callback is pending; a new request replaces it. Main thread only.
+// not). One served request at a time: a request made while a served interstitial is still up
+// is answered at once ("already_active"), so the first requester keeps its answer. Main thread
+// only.
 
 #include <functional>
 
@@ -26,6 +28,8 @@ public:
     static inline InterstitialController* instance = nullptr;
     static inline int interstitialCount = 0;
     static inline std::function<void()> interstitialAdCallback;
+    // A served interstitial has not closed or failed yet.
+    static inline bool showPending = false;
 
     static bool IsInterstitialAvailable(InterstitialVariant variant);
     static void ShowInterstitial(InterstitialVariant variant, std::function<void()> callback);
@@ -49,6 +53,7 @@ private:
         instance = nullptr;
         interstitialCount = 0;
         interstitialAdCallback = nullptr;
+        showPending = false;
     }};
 };
 

@@ -308,6 +308,32 @@ TEST_F(ControllersTest, AClosedInterstitialAnswersOnceAndRestartsTheIntervalAFai
     EXPECT_EQ(Decisions("interstitial").back()["reason"], "interval");
 }
 
+TEST_F(ControllersTest, ASecondInterstitialRequestWhileOneIsUpIsAnsweredAtOnceAndTheFirstKeepsItsAnswer) {
+    Start();
+    Run(0.2);
+    engine::Settings::SetInt("Levels_Played", 3);
+    provider.interstitialReady = true;
+    for (const bool closes : {true, false}) {
+        SCOPED_TRACE(closes ? "closed" : "failed");
+        SharedController::timeFromLastInterstitial = 50;
+        InterstitialController::interstitialCount = 0;
+        std::vector<std::string> heard;
+        InterstitialController::ShowInterstitial(InterstitialVariant::I_COLLECT, [&] { heard.push_back("collect"); });
+        InterstitialController::ShowInterstitial(InterstitialVariant::I_LEVEL_FAIL, [&] { heard.push_back("fail"); });
+        EXPECT_EQ(heard, std::vector<std::string>{"fail"});
+        EXPECT_EQ(Decisions("interstitial").back()["reason"], "already_active");
+        EXPECT_EQ(provider.calls.back(), "show:I_COLLECT");
+        EXPECT_EQ(std::count(provider.calls.begin(), provider.calls.end(), "show:I_LEVEL_FAIL"), 0);
+        (closes ? Kavlo::InterstitialCloseEvent : Kavlo::InterstitialFailEvent).Invoke();
+        EXPECT_EQ(heard, (std::vector<std::string>{"fail", "collect"}));
+    }
+    // Once answered, the next request is judged by the rules again.
+    SharedController::timeFromLastInterstitial = 50;
+    InterstitialController::ShowInterstitial(InterstitialVariant::I_LEVEL_FAIL, [] {});
+    EXPECT_EQ(Decisions("interstitial").back()["decision"], "show");
+    EXPECT_EQ(provider.calls.back(), "show:I_LEVEL_FAIL");
+}
+
 TEST_F(ControllersTest, ACallbackMayAskForTheNextInterstitial) {
     Start();
     Run(0.2);
@@ -396,8 +422,11 @@ TEST_F(ControllersTest, EveryPlacementShowsUnderItsNameWithTheSuffixAndAnswersOn
         engine::Settings::SetInt("Levels_Played", 2);
         SharedController::timeFromLastInterstitial = 40;
         provider.calls.clear();
-        InterstitialController::ShowInterstitial(variant, [] {});
+        int answered = 0;
+        InterstitialController::ShowInterstitial(variant, [&] { ++answered; });
         EXPECT_EQ(provider.calls, std::vector<std::string>{"show:" + std::string(Name(variant))});
+        Kavlo::InterstitialCloseEvent.Invoke();
+        EXPECT_EQ(answered, 1);
     }
 }
 
