@@ -60,6 +60,7 @@
 #include "game/vehicles/AICar.h"
 #include "game/vehicles/CarController.h"
 #include "game/vehicles/CarData.h"
+#include "tests/app/ArenaShotTiming.h"
 #include "game/vehicles/CarSpawner.h"
 #include "game/vehicles/TrafficManager.h"
 
@@ -510,18 +511,6 @@ const char* kAttemptScript =
     R"({"on":"onBombReady","delay":0.2,"do":"tap","x":0.5,"y":0.5})"
     "\n";
 
-// A traffic car in a near-side lane that reaches the middle of the avenue as the player's car
-// gets there (the pull, the release and the flight take about 2.3 s).
-bool CarNearingTheJunction() {
-    for (CarData* car : CarData::objects) {
-        if (!car->GetComponent<AICar>() || !car->carBody) continue;
-        const engine::Vector3 p = car->transform()->position();
-        const float vx = car->carBody->velocity().x;
-        if (p.z < -0.5f && p.z > -7.5f && p.x < 0 && vx > 1 && -p.x / vx > 2.15f && -p.x / vx < 2.45f) return true;
-    }
-    return false;
-}
-
 void ReportAttempt(bool render) {
     if (render)
         ::unsetenv("CRASHCAR_RENDER");
@@ -549,7 +538,7 @@ void ReportAttempt(bool render) {
     const double game0 = engine::Time::timeAsDouble();
     if (!WaitForPlayerCar(rt)) return;
     rt.RunFor(1.0);
-    for (int i = 0; i < 60 * 20 && !CarNearingTheJunction(); ++i) rt.Frame();
+    for (int i = 0; i < 60 * 20 && !arena_timing::CarNearingTheJunction(); ++i) rt.Frame();
     GameEvents::EnterGameplay();
     int maxTraffic = 0;
     for (int i = 0; i < 60 * 90 && GameEvents::state != GameEvents::State::COMPLETE; ++i) {

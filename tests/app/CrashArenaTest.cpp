@@ -29,6 +29,7 @@
 #include "game/economy/GarageManager.h"
 #include "game/vehicles/AICar.h"
 #include "game/vehicles/CarData.h"
+#include "tests/app/ArenaShotTiming.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ protected:
         rt.RunFor(1.0);  // the road fills with traffic
         // The player times the shot: tap to start when a car on the near side is about two
         // seconds from the junction (the pull, the release and the flight take that long).
-        for (int i = 0; i < 60 * 20 && !CarNearingTheJunction(); ++i) rt.Frame();
+        for (int i = 0; i < 60 * 20 && !arena_timing::CarNearingTheJunction(); ++i) rt.Frame();
         a.startGameTime = engine::Time::timeAsDouble();
         GameEvents::EnterGameplay();
         for (int i = 0; i < 60 * 90 && GameEvents::state != State::COMPLETE; ++i) rt.Frame();
@@ -111,19 +112,6 @@ protected:
         a.trace = engine::Trace::captured();
         engine::Trace::StopCapture();
         return a;
-    }
-
-    // A traffic car in a near-side lane (z < 0, driving towards +X) that reaches the middle of
-    // the avenue as the player's car gets there: about 2.3 s after the tap to start (the pull
-    // and release take 0.7 s, the flight of some 64 units at 40 units per second 1.6 s).
-    static bool CarNearingTheJunction() {
-        for (CarData* car : CarData::objects) {
-            if (!car->GetComponent<AICar>() || !car->carBody) continue;
-            const engine::Vector3 p = car->transform()->position();
-            const float vx = car->carBody->velocity().x;
-            if (p.z < -0.5f && p.z > -7.5f && p.x < 0 && vx > 1 && -p.x / vx > 2.15f && -p.x / vx < 2.45f) return true;
-        }
-        return false;
     }
 
     static std::vector<std::string> States(const Attempt& a) {

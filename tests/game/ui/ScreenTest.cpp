@@ -23,6 +23,7 @@
 #include "game/ui/UIBaseScreen.h"
 #include "game/ui/UIBaseScreenEx.h"
 #include "game/ui/UITapToStart.h"
+#include "tests/game/ui/ScreenLayer.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ using engine::GameObject;
 
 // The SCREEN layer of a screen with one element under its panel: show 0.5 s, hide 0.25 s.
 std::shared_ptr<const engine::AnimatorController> ScreenController() {
-    static auto controller = [] {
-        std::string error;
-        auto c = engine::AnimatorController::FromJson(
-            nlohmann::json::parse(R"({"layers": [{"name": "Base Layer", "build": {"type": "SCREEN",
-                "elements": [{"path": "Panel/Card", "anim": "SCALE", "delay": 0}],
-                "settings": {"defaultShowDuration": 0.5, "defaultHideDuration": 0.25}}}]})"),
-            "screen_test", error);
-        EXPECT_TRUE(c) << error;
-        return c;
-    }();
+    static auto controller = ScreenLayerController("Panel/Card", 0.5, 0.25, "screen_test");
     return controller;
 }
 

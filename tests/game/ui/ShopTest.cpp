@@ -12,6 +12,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/core/Currencies.h"
+#include "tests/game/ui/ScreenLayer.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Level.h"
 #include "game/core/LevelManager.h"
@@ -36,16 +37,7 @@ using Type = VehicleUnlock::VehicleType;
 
 // A screen's show (0.2 s) and hide (0.1 s) of its panel.
 std::shared_ptr<const engine::AnimatorController> ScreenController() {
-    static auto controller = [] {
-        std::string error;
-        auto c = engine::AnimatorController::FromJson(
-            nlohmann::json::parse(R"({"layers": [{"name": "Base Layer", "build": {"type": "SCREEN",
-                "elements": [{"path": "Panel", "anim": "SCALE", "delay": 0}],
-                "settings": {"defaultShowDuration": 0.2, "defaultHideDuration": 0.1}}}]})"),
-            "shop_test", error);
-        EXPECT_TRUE(c) << error;
-        return c;
-    }();
+    static auto controller = ScreenLayerController("Panel", 0.2, 0.1, "shop_test");
     return controller;
 }
 
