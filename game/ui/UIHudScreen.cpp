@@ -39,6 +39,7 @@ void UIHudScreen::Awake() {
     if (skipButton) skipButton->SetActive(false);
     Subscribe(GameEvents::onReset, &UIHudScreen::OnReset);
     Subscribe(GameEvents::onEnterGameplay, &UIHudScreen::OnEnterGameplay);
+    Subscribe(GameEvents::onSlingshotReset, &UIHudScreen::OnSlingshotReset);
     Subscribe(GameEvents::onEnterFailTrigger, &UIHudScreen::OnEnterFailTrigger);
     Subscribe(GameEvents::onInitialCrash, &UIHudScreen::OnInitialCrash);
     Subscribe(GameEvents::onBombReady, &UIHudScreen::OnBombReady);
@@ -93,6 +94,14 @@ void UIHudScreen::OnEnterGameplay() {
     SetBar(1);
     if (Level* next = LevelManager::nextLevel(); next && damageTarget)
         damageTarget->SetText("Target - " + Currency::Format(next->damageToCause, 2, true));
+}
+
+// A pull let go too weakly puts the car back and the menu up again: the attempt never began,
+// so its controls and the way back go with it, as at a reset.
+void UIHudScreen::OnSlingshotReset() {
+    SetFlag("CarControls", false);
+    SetFlag("ResetButton", false);
+    if (isVisible() && !isHiding()) Hide();
 }
 
 void UIHudScreen::OnEnterFailTrigger() {

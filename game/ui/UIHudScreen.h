@@ -81,6 +81,7 @@ private:
     void SetBar(float value);
     void OnReset();
     void OnEnterGameplay();
+    void OnSlingshotReset();
     void OnEnterFailTrigger();
     void OnInitialCrash();
     void OnBombReady();

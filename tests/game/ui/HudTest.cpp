@@ -154,7 +154,7 @@ TEST_F(HudFixture, ReactsToTheHubEventsOfItsTable) {
 
 // Up exactly during an attempt: hidden at creation and in the menu, shown by the tap to start,
 // hidden (through its animation) when the pan completes and the complete screen takes over,
-// and when a reset cuts an attempt short.
+// and when a reset or a pull let go too weakly cuts an attempt short.
 TEST_F(HudFixture, ShowsDuringAnAttemptAndHidesForTheCompleteScreenAndTheMenu) {
     GameObject* target = Part("Panel/Target");
     ASSERT_NE(target, nullptr);
@@ -187,11 +187,21 @@ TEST_F(HudFixture, ShowsDuringAnAttemptAndHidesForTheCompleteScreenAndTheMenu) {
     EXPECT_FALSE(hud->isVisible());
     EXPECT_FALSE(hud->Flag("ResetButton"));
 
+    // A third, whose pull is let go too weakly: the car goes back and the menu comes up.
+    GameEvents::EnterGameplay();
+    rt.RunFor(0.5);
+    EXPECT_TRUE(shows());
+    GameEvents::SlingshotReset();
+    rt.RunFor(0.5);
+    EXPECT_FALSE(hud->isVisible());
+    EXPECT_FALSE(hud->Flag("ResetButton"));
+    EXPECT_FALSE(hud->Flag("CarControls"));
+
     std::vector<std::string> events;
     for (const auto& l : engine::Trace::captured())
         if (l.value("type", "") == "screen") events.push_back(l.value("event", ""));
     std::vector<std::string> expected;
-    for (int attempt = 0; attempt < 2; ++attempt)
+    for (int attempt = 0; attempt < 3; ++attempt)
         for (const char* action : {"show", "shown", "hide", "hidden"})
             expected.push_back(hud->gameObject()->name() + "." + action);
     EXPECT_EQ(events, expected);
