@@ -18,6 +18,12 @@ pkg_check_modules(TINYGLTF REQUIRED IMPORTED_TARGET tinygltf)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # Video decoding (the engine's video player) and encoding (the cross-promotion sample's generator).
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+# The video player opens the decoding libraries when the first video plays (they bring some 130
+# shared libraries that would slow every start down), so the engine needs only their headers.
+add_library(crashcar_libav_headers INTERFACE)
+target_include_directories(crashcar_libav_headers SYSTEM INTERFACE ${LIBAV_INCLUDE_DIRS})
+target_compile_options(crashcar_libav_headers INTERFACE ${LIBAV_CFLAGS_OTHER})
+target_link_libraries(crashcar_libav_headers INTERFACE ${CMAKE_DL_LIBS})
 
 # The development server and the tests' servers. cpp-httplib must be compiled with its own
 # pkg-config flags, or it crashes.
