@@ -74,8 +74,7 @@ struct RenderSystem::Prepared {
 
 RenderSystem::RenderSystem() {
     g_system = this;
-    const char* mode = std::getenv("CRASHCAR_RENDER");
-    if (mode && std::string(mode) == "none") {
+    if (!drawingEnabled()) {
         Debug::Log("Rendering disabled (CRASHCAR_RENDER=none): frames are simulated but not drawn");
         return;
     }
@@ -118,6 +117,11 @@ RenderSystem::~RenderSystem() {
     }
     display_.reset();
     if (g_system == this) g_system = nullptr;
+}
+
+bool RenderSystem::drawingEnabled() {
+    const char* mode = std::getenv("CRASHCAR_RENDER");
+    return !(mode && std::string(mode) == "none");
 }
 
 RenderSystem* RenderSystem::Get() {
