@@ -6,6 +6,12 @@ find_package(nlohmann_json 3 REQUIRED)
 # Debian's BulletConfig.cmake is broken; pkg-config works.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# The window back end opens SDL when it makes a window (headless runs never load it and the
+# window system libraries it brings), so the engine needs only its headers.
+add_library(crashcar_sdl2_headers INTERFACE)
+target_include_directories(crashcar_sdl2_headers SYSTEM INTERFACE ${SDL2_INCLUDE_DIRS})
+target_compile_options(crashcar_sdl2_headers INTERFACE ${SDL2_CFLAGS_OTHER})
+target_link_libraries(crashcar_sdl2_headers INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
@@ -23,7 +29,6 @@ pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswsca
 add_library(crashcar_libav_headers INTERFACE)
 target_include_directories(crashcar_libav_headers SYSTEM INTERFACE ${LIBAV_INCLUDE_DIRS})
 target_compile_options(crashcar_libav_headers INTERFACE ${LIBAV_CFLAGS_OTHER})
-target_link_libraries(crashcar_libav_headers INTERFACE ${CMAKE_DL_LIBS})
 
 # The development server and the tests' servers. cpp-httplib must be compiled with its own
 # pkg-config flags, or it crashes.

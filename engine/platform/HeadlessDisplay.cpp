@@ -40,7 +40,6 @@ private:
     EGLContext ctx_;
 };
 
-
 // EGL's display and context without making anything current: the part of making a headless
 // display that loads the driver, which may run on any thread.
 struct EglContextParts {

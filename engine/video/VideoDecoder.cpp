@@ -7,9 +7,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <dlfcn.h>
-
 #include <cstring>
+#include <utility>
+
+#include "engine/platform/SharedLibrary.h"
 
 namespace engine {
 namespace {
@@ -17,32 +18,32 @@ namespace {
 // The FFmpeg libraries bring some 130 shared libraries with them (codecs, containers, their
 // own dependencies). Linked into the program, they cost every start tens of milliseconds in
 // the dynamic loader, though most runs never play a video; so they are opened with the first
-// video instead, by the sonames of the headers we compile against.
-#define CRASHCAR_AV_FUNCTIONS(X)                                                               \
-    X(avutil, av_frame_alloc)                                                                  \
-    X(avutil, av_frame_free)                                                                   \
-    X(avutil, av_frame_unref)                                                                  \
-    X(avutil, av_log_set_level)                                                                \
-    X(avutil, av_strerror)                                                                     \
-    X(avcodec, av_packet_alloc)                                                                \
-    X(avcodec, av_packet_free)                                                                 \
-    X(avcodec, av_packet_unref)                                                                \
-    X(avcodec, avcodec_alloc_context3)                                                         \
-    X(avcodec, avcodec_flush_buffers)                                                          \
-    X(avcodec, avcodec_free_context)                                                           \
-    X(avcodec, avcodec_open2)                                                                  \
-    X(avcodec, avcodec_parameters_to_context)                                                  \
-    X(avcodec, avcodec_receive_frame)                                                          \
-    X(avcodec, avcodec_send_packet)                                                            \
-    X(avformat, av_find_best_stream)                                                           \
-    X(avformat, av_guess_frame_rate)                                                           \
-    X(avformat, av_read_frame)                                                                 \
-    X(avformat, av_seek_frame)                                                                 \
-    X(avformat, avformat_close_input)                                                          \
-    X(avformat, avformat_find_stream_info)                                                     \
-    X(avformat, avformat_open_input)                                                           \
-    X(swscale, sws_freeContext)                                                                \
-    X(swscale, sws_getCachedContext)                                                           \
+// video instead, by the sonames of the headers we compile against, and stay open.
+#define CRASHCAR_AV_FUNCTIONS(X)              \
+    X(avutil, av_frame_alloc)                 \
+    X(avutil, av_frame_free)                  \
+    X(avutil, av_frame_unref)                 \
+    X(avutil, av_log_set_level)               \
+    X(avutil, av_strerror)                    \
+    X(avcodec, av_packet_alloc)               \
+    X(avcodec, av_packet_free)                \
+    X(avcodec, av_packet_unref)               \
+    X(avcodec, avcodec_alloc_context3)        \
+    X(avcodec, avcodec_flush_buffers)         \
+    X(avcodec, avcodec_free_context)          \
+    X(avcodec, avcodec_open2)                 \
+    X(avcodec, avcodec_parameters_to_context) \
+    X(avcodec, avcodec_receive_frame)         \
+    X(avcodec, avcodec_send_packet)           \
+    X(avformat, av_find_best_stream)          \
+    X(avformat, av_guess_frame_rate)          \
+    X(avformat, av_read_frame)                \
+    X(avformat, av_seek_frame)                \
+    X(avformat, avformat_close_input)         \
+    X(avformat, avformat_find_stream_info)    \
+    X(avformat, avformat_open_input)          \
+    X(swscale, sws_freeContext)               \
+    X(swscale, sws_getCachedContext)          \
     X(swscale, sws_scale)
 
 struct AvLibraries {
@@ -54,35 +55,23 @@ struct AvLibraries {
 
 AvLibraries OpenAvLibraries() {
     AvLibraries av;
-    struct Library {
-        const char* name;
-        int major;
-        void* handle;
-    };
-    // Dependencies first; the handles stay open for the rest of the process.
-    Library libs[] = {{"avutil", LIBAVUTIL_VERSION_MAJOR, nullptr},
-                      {"avcodec", LIBAVCODEC_VERSION_MAJOR, nullptr},
-                      {"avformat", LIBAVFORMAT_VERSION_MAJOR, nullptr},
-                      {"swscale", LIBSWSCALE_VERSION_MAJOR, nullptr}};
-    for (Library& l : libs) {
-        const std::string file = std::string("lib") + l.name + ".so." + std::to_string(l.major);
-        l.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!l.handle) {
-            const char* why = dlerror();
-            av.error = "cannot load the video libraries (" + std::string(why ? why : file) + ")";
+    // Dependencies first.
+    SharedLibrary avutil, avcodec, avformat, swscale;
+    const std::pair<SharedLibrary*, std::string> libs[] = {
+        {&avutil, "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR)},
+        {&avcodec, "libavcodec.so." + std::to_string(LIBAVCODEC_VERSION_MAJOR)},
+        {&avformat, "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR)},
+        {&swscale, "libswscale.so." + std::to_string(LIBSWSCALE_VERSION_MAJOR)}};
+    for (const auto& [library, file] : libs)
+        if (!library->Open(file)) {
+            av.error = "cannot load the video libraries (" + library->error() + ")";
             return av;
         }
-    }
-    auto handle = [&](const char* lib) {
-        for (const Library& l : libs)
-            if (std::strcmp(l.name, lib) == 0) return l.handle;
-        return static_cast<void*>(nullptr);
-    };
-#define CRASHCAR_AV_LOOKUP(lib, name)                                                          \
-    av.name = reinterpret_cast<decltype(av.name)>(dlsym(handle(#lib), #name));                 \
-    if (!av.name) {                                                                            \
-        av.error = "cannot load the video libraries (lib" #lib " has no " #name ")";           \
-        return av;                                                                             \
+#define CRASHCAR_AV_LOOKUP(lib, name)                                       \
+    av.name = reinterpret_cast<decltype(av.name)>(lib.Find(#name));         \
+    if (!av.name) {                                                         \
+        av.error = "cannot load the video libraries (" + lib.error() + ")"; \
+        return av;                                                          \
     }
     CRASHCAR_AV_FUNCTIONS(CRASHCAR_AV_LOOKUP)
 #undef CRASHCAR_AV_LOOKUP
@@ -201,9 +190,9 @@ VideoDecoder::Result VideoDecoder::Next(VideoFrame& out) {
                 error_ = "a frame of unsupported size";
                 return Result::Error;
             }
-            s.scaler = Av().sws_getCachedContext(s.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                            f->width, f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
-                                            nullptr);
+            s.scaler = Av().sws_getCachedContext(s.scaler, f->width, f->height,
+                                                 static_cast<AVPixelFormat>(f->format), f->width, f->height,
+                                                 AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (!s.scaler) {
                 error_ = "cannot convert the frame's pixel format";
                 return Result::Error;

@@ -1,5 +1,7 @@
 // Drawing through the headless context, checked on the read-back image.
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <optional>
 
@@ -347,6 +349,15 @@ TEST(RenderRuntime, AContextMadeOnAWorkerDrawsOnTheGameThread) {
         EXPECT_LT(img.rgba[mid + 1], 50);
     }
     Screen::SetResolution(1280, 720);
+}
+
+// The window system is loaded with the first window only: a headless run never maps SDL.
+TEST(RenderRuntime, AHeadlessRunLoadsNoWindowLibrary) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    Runtime rt;
+    if (!rt.RequireSystem<RenderSystem>().available()) GTEST_SKIP() << "no GL context on this machine";
+    rt.Frame();
+    EXPECT_EQ(dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "engine/platform/SharedLibrary.h"
+
+#include <dlfcn.h>
+
+namespace engine {
+
+bool SharedLibrary::Open(const std::string& file) {
+    file_ = file;
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* why = dlerror();
+        error_ = why ? why : "cannot open " + file;
+        return false;
+    }
+    error_.clear();
+    return true;
+}
+
+void* SharedLibrary::Find(const char* name) {
+    if (!handle_) {
+        error_ = "no library open to look up " + std::string(name) + " in";
+        return nullptr;
+    }
+    dlerror();
+    void* address = dlsym(handle_, name);
+    if (!address) error_ = file_ + " has no " + name;
+    return address;
+}
+
+}  // namespace engine
