@@ -6,7 +6,9 @@ namespace engine {
 
 bool SharedLibrary::Open(const std::string& file) {
     file_ = file;
-    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Functions bind on first call, as for a linked library: binding all of them now would
+    // resolve every symbol of the library and its dependencies up front.
+    handle_ = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle_) {
         const char* why = dlerror();
         error_ = why ? why : "cannot open " + file;
