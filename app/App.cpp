@@ -131,6 +131,10 @@ int RunApp(const AppOptions& options) {
         replay->Start();
         rt.AddSystem(std::move(replay));
     }
+    // Loading the GL driver takes a good part of a headless start: the context is made on a
+    // worker while the scene is read, and the render system takes it over below.
+    std::optional<engine::HeadlessPreparation> graphics;
+    if (ro.headless && engine::RenderSystem::drawingEnabled()) graphics.emplace();
     std::string error;
     if (!engine::SceneManager::LoadSceneNow(scene, engine::LoadSceneMode::Single, &error))
         return Fail(error.empty() ? "cannot load scene '" + scene + "'" : error);

@@ -58,4 +58,23 @@ std::unique_ptr<Display> CreateHeadlessDisplay(const DisplayOptions& options, st
 std::string GlRendererName();
 }  // namespace detail
 
+// The headless back end's GL context, made on a worker thread: loading the GL driver takes a
+// good part of a start, so a program can begin it before reading its first scene. The next
+// Display::Create of a headless display takes the context over (waiting for the worker if need
+// be) and makes it current on its own thread; a context never taken goes with this object. The
+// worker makes no GL call and makes nothing current, so GL stays on the game thread. At most
+// one at a time.
+class HeadlessPreparation {
+public:
+    HeadlessPreparation();
+    ~HeadlessPreparation();
+    HeadlessPreparation(const HeadlessPreparation&) = delete;
+    HeadlessPreparation& operator=(const HeadlessPreparation&) = delete;
+
+private:
+    friend std::unique_ptr<Display> detail::CreateHeadlessDisplay(const DisplayOptions&, std::string&);
+    struct Made;
+    std::unique_ptr<Made> made_;
+};
+
 }  // namespace engine

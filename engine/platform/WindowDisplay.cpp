@@ -16,9 +16,66 @@
 #include "engine/platform/Display.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/SharedLibrary.h"
 
 namespace engine {
 namespace {
+
+// SDL, and the window system, sound and input libraries it brings, open with the first window:
+// headless runs never need them, and linked in they would cost every start its share of the
+// dynamic loader's work.
+#define CRASHCAR_SDL_FUNCTIONS(X) \
+    X(SDL_CreateWindow)           \
+    X(SDL_DestroyWindow)          \
+    X(SDL_GL_CreateContext)       \
+    X(SDL_GL_DeleteContext)       \
+    X(SDL_GL_GetDrawableSize)     \
+    X(SDL_GL_LoadLibrary)         \
+    X(SDL_GL_MakeCurrent)         \
+    X(SDL_GL_SetAttribute)        \
+    X(SDL_GL_SetSwapInterval)     \
+    X(SDL_GL_SwapWindow)          \
+    X(SDL_GetCurrentDisplayMode)  \
+    X(SDL_GetCurrentVideoDriver)  \
+    X(SDL_GetError)               \
+    X(SDL_GetMouseState)          \
+    X(SDL_GetWindowDisplayIndex)  \
+    X(SDL_GetWindowSize)          \
+    X(SDL_InitSubSystem)          \
+    X(SDL_PollEvent)              \
+    X(SDL_QuitSubSystem)          \
+    X(SDL_SetWindowSize)
+
+struct SdlLibrary {
+#define CRASHCAR_SDL_POINTER(name) decltype(&::name) name = nullptr;
+    CRASHCAR_SDL_FUNCTIONS(CRASHCAR_SDL_POINTER)
+#undef CRASHCAR_SDL_POINTER
+    std::string error;  // empty once every function was found
+};
+
+SdlLibrary OpenSdl() {
+    SdlLibrary sdl;
+    SharedLibrary library;
+    if (!library.Open("libSDL2-2.0.so.0")) {
+        sdl.error = "cannot load SDL (" + library.error() + ")";
+        return sdl;
+    }
+#define CRASHCAR_SDL_LOOKUP(name)                                         \
+    sdl.name = reinterpret_cast<decltype(sdl.name)>(library.Find(#name)); \
+    if (!sdl.name) {                                                      \
+        sdl.error = "cannot load SDL (" + library.error() + ")";          \
+        return sdl;                                                       \
+    }
+    CRASHCAR_SDL_FUNCTIONS(CRASHCAR_SDL_LOOKUP)
+#undef CRASHCAR_SDL_LOOKUP
+    return sdl;
+}
+
+// Opened by the first window of the process (windows are made on the game thread).
+const SdlLibrary& Sdl() {
+    static const SdlLibrary sdl = OpenSdl();
+    return sdl;
+}
 
 class WindowDisplay final : public Display {
 public:
@@ -28,8 +85,8 @@ public:
         lastPresent_ = std::chrono::steady_clock::now();
     }
     ~WindowDisplay() override {
-        SDL_GL_DeleteContext(ctx_);
-        SDL_DestroyWindow(window_);
+        Sdl().SDL_GL_DeleteContext(ctx_);
+        Sdl().SDL_DestroyWindow(window_);
         // Video and the GL library stay loaded for the rest of the process (see Create), so a
         // later runtime does not unload and reload the driver.
     }
@@ -40,33 +97,33 @@ public:
 
     void PumpEvents() override {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) Handle(e);
+        while (Sdl().SDL_PollEvent(&e)) Handle(e);
     }
 
     void Present(unsigned fbo, int w, int h) override {
         int dw = 0, dh = 0;
-        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        Sdl().SDL_GL_GetDrawableSize(window_, &dw, &dh);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        SDL_GL_SwapWindow(window_);
+        Sdl().SDL_GL_SwapWindow(window_);
         Pace();
     }
 
     void RequestSize(int w, int h) override {
-        SDL_SetWindowSize(window_, w, h);
+        Sdl().SDL_SetWindowSize(window_, w, h);
         UpdateSize();
     }
 
-    void SetVSync(bool on) override { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+    void SetVSync(bool on) override { Sdl().SDL_GL_SetSwapInterval(on ? 1 : 0); }
 
 private:
     void UpdateSize() {
         int dw = 0, dh = 0;
-        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        Sdl().SDL_GL_GetDrawableSize(window_, &dw, &dh);
         int ww = 0, wh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
+        Sdl().SDL_GetWindowSize(window_, &ww, &wh);
         scaleX_ = ww > 0 ? float(dw) / float(ww) : 1.f;
         scaleY_ = wh > 0 ? float(dh) / float(wh) : 1.f;
         Screen::SetCurrentSize(dw, dh);
@@ -131,7 +188,7 @@ private:
             case SDL_MOUSEWHEEL: {
                 if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
                 int mx = 0, my = 0;
-                SDL_GetMouseState(&mx, &my);
+                Sdl().SDL_GetMouseState(&mx, &my);
                 Forward(K::Scroll, ToScreen(float(mx), float(my)), {float(e.wheel.x), float(e.wheel.y)},
                         kMouse);
                 break;
@@ -196,10 +253,11 @@ private:
     double DisplayRate() {
         if (displayRate_ <= 0) {
             SDL_DisplayMode mode;
-            const int index = SDL_GetWindowDisplayIndex(window_);
-            displayRate_ = index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0
-                               ? mode.refresh_rate
-                               : 60.0;
+            const int index = Sdl().SDL_GetWindowDisplayIndex(window_);
+            displayRate_ =
+                index >= 0 && Sdl().SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0
+                    ? mode.refresh_rate
+                    : 60.0;
         }
         return displayRate_;
     }
@@ -219,52 +277,56 @@ private:
 namespace detail {
 
 std::unique_ptr<Display> CreateWindowDisplay(const DisplayOptions& options, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("SDL video: ") + SDL_GetError();
+    if (!Sdl().error.empty()) {
+        error = Sdl().error;
         return nullptr;
     }
-    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("SDL video: ") + Sdl().SDL_GetError();
+        return nullptr;
+    }
+    std::string driver = Sdl().SDL_GetCurrentVideoDriver() ? Sdl().SDL_GetCurrentVideoDriver() : "?";
     // SDL falls back to drivers that show nothing; those count as a display only when asked
     // for by name (the same window code path then runs without a screen).
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
         error = "no display";
         return nullptr;
     }
     static bool glLoaded = false;
     if (!glLoaded) {
-        if (SDL_GL_LoadLibrary(nullptr) != 0) {
-            error = std::string("GL library: ") + SDL_GetError();
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (Sdl().SDL_GL_LoadLibrary(nullptr) != 0) {
+            error = std::string("GL library: ") + Sdl().SDL_GetError();
+            Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return nullptr;
         }
         glLoaded = true;
     } else {
         // One initialisation is kept for the process.
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_Window* w =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                         options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    Sdl().SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Sdl().SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_Window* w = Sdl().SDL_CreateWindow(
+        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
-        error = std::string("SDL window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = std::string("SDL window: ") + Sdl().SDL_GetError();
+        Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    SDL_GLContext ctx = Sdl().SDL_GL_CreateContext(w);
     if (!ctx) {
-        error = std::string("GL 3.3 core context: ") + SDL_GetError();
-        SDL_DestroyWindow(w);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = std::string("GL 3.3 core context: ") + Sdl().SDL_GetError();
+        Sdl().SDL_DestroyWindow(w);
+        Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_GL_MakeCurrent(w, ctx);
+    Sdl().SDL_GL_MakeCurrent(w, ctx);
     return std::make_unique<WindowDisplay>(w, ctx, driver);
 }
 

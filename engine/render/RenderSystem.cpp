@@ -74,8 +74,7 @@ struct RenderSystem::Prepared {
 
 RenderSystem::RenderSystem() {
     g_system = this;
-    const char* mode = std::getenv("CRASHCAR_RENDER");
-    if (mode && std::string(mode) == "none") {
+    if (!drawingEnabled()) {
         Debug::Log("Rendering disabled (CRASHCAR_RENDER=none): frames are simulated but not drawn");
         return;
     }
@@ -118,6 +117,11 @@ RenderSystem::~RenderSystem() {
     }
     display_.reset();
     if (g_system == this) g_system = nullptr;
+}
+
+bool RenderSystem::drawingEnabled() {
+    const char* mode = std::getenv("CRASHCAR_RENDER");
+    return !(mode && std::string(mode) == "none");
 }
 
 RenderSystem* RenderSystem::Get() {
@@ -260,8 +264,13 @@ void RenderSystem::OnRender() {
 void RenderSystem::OnEndFrame() {
     if (ok_ && !presentedThisFrame_) {
         // A headless display shows nothing: the multisampled image is resolved only when
-        // something reads it (ReadScreen, screenReadFramebuffer), not every frame.
-        if (display_->kind() == Display::Kind::Window) display_->Present(ResolveScreen(), screenW_, screenH_);
+        // something reads it (ReadScreen, screenReadFramebuffer), not every frame. Its drawing
+        // is still handed over now, so that a software rasteriser works on it while the game
+        // thread goes on, rather than from the next frame's first target switch or read-back.
+        if (display_->kind() == Display::Kind::Window)
+            display_->Present(ResolveScreen(), screenW_, screenH_);
+        else
+            glFlush();
         presentedThisFrame_ = true;
     }
     last_ = stats_;

@@ -48,6 +48,9 @@ public:
     Display* display() const { return display_.get(); }
     // The current runtime's render system, or null when it has none.
     static RenderSystem* Get();
+    // False when the environment turns drawing off (CRASHCAR_RENDER=none): a render system
+    // then makes no GL context and only simulates.
+    static bool drawingEnabled();
     // The framebuffer the screen image is drawn into (0 without GL); multisampled when
     // anti-aliasing is on, so read pixels from screenReadFramebuffer().
     static unsigned screenFramebuffer();

@@ -16,4 +16,4 @@ list(APPEND engine_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SkinnedMeshRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Texture.cpp
 )
-list(APPEND engine_LIBS PkgConfig::SDL2 PkgConfig::EGL PkgConfig::GL PkgConfig::STB PkgConfig::TINYGLTF)
+list(APPEND engine_LIBS PkgConfig::EGL PkgConfig::GL PkgConfig::STB PkgConfig::TINYGLTF)

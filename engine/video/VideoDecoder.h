@@ -3,7 +3,8 @@
 // machine know) as RGBA pixels, bottom row first like textures, without sound. Synchronous and
 // single-threaded: the video player runs one on a worker thread. A file that cannot be read,
 // or is truncated or corrupt partway, ends with an error text rather than a crash; a picture
-// larger than MaxDimension on a side is refused.
+// larger than MaxDimension on a side is refused. The FFmpeg libraries are opened by the first
+// Open of the process; without them every Open fails with an error text.
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,12 @@
 // Drawing through the headless context, checked on the read-back image.
 
+#include <dlfcn.h>
+
 #include <cmath>
+#include <optional>
 
 #include "engine/core/Layers.h"
+#include "engine/platform/Display.h"
 #include "engine/platform/GL.h"
 #include "engine/render/Light.h"
 #include "engine/render/Shader.h"
@@ -312,6 +316,48 @@ TEST(RenderRuntime, MeshesOutliveARuntimeAndDrawInTheNext) {
         EXPECT_GT(img.rgba[mid], 200) << "run " << run;
     }
     Screen::SetResolution(1280, 720);
+}
+
+// A headless context made on a worker is taken over by the next render system and draws on
+// the game thread; one never taken goes quietly, and the next runtime makes its own.
+TEST(RenderRuntime, AContextMadeOnAWorkerDrawsOnTheGameThread) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    Screen::SetResolution(kSize, kSize);
+    for (bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken over" : "never taken");
+        std::optional<HeadlessPreparation> preparation;
+        preparation.emplace();
+        if (!taken) preparation.reset();
+        Runtime rt;
+        RenderSystem& rs = rt.RequireSystem<RenderSystem>();
+        if (!rs.available()) GTEST_SKIP() << "no GL context on this machine";
+        EXPECT_EQ(rs.display()->kind(), Display::Kind::Headless);
+        preparation.reset();  // the context now belongs to the display
+        GameObject* cam = GameObject::Create("Camera");
+        cam->transform()->SetPosition({0, 0, -5});
+        cam->AddComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
+        GameObject* box = GameObject::Create("Box");
+        box->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreateBox());
+        auto m = Material::Create("Unlit");
+        m->SetColor(Color::red());
+        box->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        rt.Frame();
+        ScreenImage img;
+        ASSERT_TRUE(Graphics::ReadScreenPixels(img));
+        const std::size_t mid = (std::size_t(kSize / 2) * kSize + kSize / 2) * 4;
+        EXPECT_GT(img.rgba[mid], 200);
+        EXPECT_LT(img.rgba[mid + 1], 50);
+    }
+    Screen::SetResolution(1280, 720);
+}
+
+// The window system is loaded with the first window only: a headless run never maps SDL.
+TEST(RenderRuntime, AHeadlessRunLoadsNoWindowLibrary) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    Runtime rt;
+    if (!rt.RequireSystem<RenderSystem>().available()) GTEST_SKIP() << "no GL context on this machine";
+    rt.Frame();
+    EXPECT_EQ(dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr);
 }
 
 }  // namespace

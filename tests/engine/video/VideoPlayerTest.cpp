@@ -2,7 +2,9 @@
 // video starts over or stops), and files that cannot be played report an error once instead
 // of crashing or holding the frame.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <libavformat/version_major.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,6 +70,18 @@ protected:
     int ends = 0;
     std::vector<std::string> errors;
 };
+
+// The decoding libraries are no part of the program's start: the first video opens them. (First
+// in this file, so that it also holds when every test runs in one process.)
+TEST_F(VideoPlayerTest, TheDecodingLibrariesLoadWithTheFirstVideo) {
+    const std::string library = "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR);
+    EXPECT_EQ(dlopen(library.c_str(), RTLD_LAZY | RTLD_NOLOAD), nullptr);
+    engine::VideoDecoder decoder;
+    ASSERT_TRUE(decoder.Open(kVideo)) << decoder.error();
+    void* loaded = dlopen(library.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(loaded, nullptr);
+    if (loaded) dlclose(loaded);  // drops only the reference taken just now
+}
 
 TEST_F(VideoPlayerTest, TheDecoderReadsEveryFrameInOrderAndStartsOverOnRewind) {
     engine::VideoDecoder decoder;
