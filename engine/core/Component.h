@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -89,5 +90,16 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     std::vector<OwnedSubscription> ownedSubscriptions_;
 };
+
+// `c` as a T, or null. For a final T (nothing derives from it) that is a comparison of the
+// dynamic type, a fraction of a dynamic_cast's cost in loops that look at every component of
+// many objects each step.
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
 
 }  // namespace engine

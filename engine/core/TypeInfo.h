@@ -37,6 +37,8 @@ class Object;
 class Component;
 class Behaviour;
 class GameObject;
+class Collider;
+struct Collision;
 
 // Argument of a message sent by name.
 using MessageArg = std::variant<std::monostate, bool, int, float, std::string, Object*>;
@@ -57,6 +59,9 @@ enum HookFlags : std::uint32_t {
     kHookFixedUpdate = 1u << 0,
     kHookUpdate = 1u << 1,
     kHookLateUpdate = 1u << 2,
+    // Any of OnCollisionEnter, OnCollisionStay, OnCollisionExit; any of the OnTrigger ones.
+    kHookCollision = 1u << 3,
+    kHookTrigger = 1u << 4,
 };
 
 // One declared field. The functions take the address of the owning component (or struct).
@@ -189,6 +194,32 @@ constexpr std::uint32_t HooksOf() {
             if (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) h |= kHookLateUpdate;
         } else {
             h |= kHookLateUpdate;
+        }
+        using CollisionHook = void (Behaviour::*)(const Collision&);
+        if constexpr (requires {
+                          &T::OnCollisionEnter;
+                          &T::OnCollisionStay;
+                          &T::OnCollisionExit;
+                      }) {
+            if (!std::is_same_v<decltype(&T::OnCollisionEnter), CollisionHook> ||
+                !std::is_same_v<decltype(&T::OnCollisionStay), CollisionHook> ||
+                !std::is_same_v<decltype(&T::OnCollisionExit), CollisionHook>)
+                h |= kHookCollision;
+        } else {
+            h |= kHookCollision;
+        }
+        using TriggerHook = void (Behaviour::*)(Collider*);
+        if constexpr (requires {
+                          &T::OnTriggerEnter;
+                          &T::OnTriggerStay;
+                          &T::OnTriggerExit;
+                      }) {
+            if (!std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHook> ||
+                !std::is_same_v<decltype(&T::OnTriggerStay), TriggerHook> ||
+                !std::is_same_v<decltype(&T::OnTriggerExit), TriggerHook>)
+                h |= kHookTrigger;
+        } else {
+            h |= kHookTrigger;
         }
     }
     return h;

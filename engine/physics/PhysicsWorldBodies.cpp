@@ -130,7 +130,7 @@ void PhysicsWorld::MarkBodyDirty(Rigidbody* b) {
 Rigidbody* PhysicsWorld::FindOwnerBody(Collider* c) const {
     for (GameObject* o = c->gameObject(); o; o = o->parentObject()) {
         for (auto& comp : o->components()) {
-            if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->registered_) return b;
+            if (auto* b = ComponentCast<Rigidbody>(comp.get()); b && b->registered_) return b;
         }
     }
     return nullptr;

@@ -138,6 +138,17 @@ void PhysicsWorld::Dispatch() {
     }
 }
 
+namespace {
+// Whether a behaviour of `go` declares a callback of this kind: most contacts (wheels on the
+// road, parts of one wreck) touch objects without any, and cost no more than this look.
+bool AnyBehaviourWants(const GameObject* go, std::uint32_t hook) {
+    if (!go) return false;
+    for (const auto& c : go->components())
+        if (Behaviour* b = c->AsBehaviour(); b && (b->type().hooks() & hook)) return true;
+    return false;
+}
+}  // namespace
+
 void PhysicsWorld::Deliver(const Event& e, bool sideA) {
     if (!ColliderAlive(e.slotA, e.serialA) || !ColliderAlive(e.slotB, e.serialB)) return;
     Collider* self = slots_[sideA ? e.slotA : e.slotB].collider;
@@ -145,6 +156,8 @@ void PhysicsWorld::Deliver(const Event& e, bool sideA) {
     GameObject* selfObject = self->gameObject();
     GameObject* bodyObject = self->owner_ ? self->owner_->gameObject() : nullptr;
     if (bodyObject == selfObject) bodyObject = nullptr;
+    const std::uint32_t hook = e.trigger ? kHookTrigger : kHookCollision;
+    if (!AnyBehaviourWants(selfObject, hook) && !AnyBehaviourWants(bodyObject, hook)) return;
     Ref<GameObject> bodyGuard(bodyObject);
     if (e.trigger) {
         Ref<Collider> otherGuard(other);

@@ -29,16 +29,13 @@ constexpr float kSlipSpeedFloor = 1.f;
 // The nearest solid collider below a wheel: never the wheel's own body, never a trigger, and only
 // layers the wheel's layer collides with.
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
-    WheelRay(const btVector3& from, const btVector3& to, const PhysicsWorld& w, const Rigidbody* self, int layer)
-        : ClosestRayResultCallback(from, to),
-          world(w),
-          self(self),
-          layer(layer),
-          collideMask(w.CollideMaskOf(1u << static_cast<unsigned>(layer))) {}
+    WheelRay(const btVector3& from, const btVector3& to, const PhysicsWorld& w, const Rigidbody* self, int layer,
+             std::uint32_t collideMask)
+        : ClosestRayResultCallback(from, to), world(w), self(self), layer(layer), collideMask(collideMask) {}
     const PhysicsWorld& world;
     const Rigidbody* self;
     int layer;
-    // Asked of every proxy the ray's path touches, so folded from the layer matrix only once.
+    // The layers `layer` collides with, asked of every proxy the ray's path touches.
     std::uint32_t collideMask;
     Collider* collider = nullptr;
 
@@ -86,8 +83,11 @@ void Vehicle::Update(btCollisionWorld* cw, btScalar dt) {
     const Quaternion bodyRot = FromBt(tr.getRotation());
     const btVector3 origin = com - tr.getBasis() * ToBt(b.com_);
 
-    // Rays first, so every wheel knows how many share the chassis.
+    // Rays first, so every wheel knows how many share the chassis. A car's wheels share a
+    // layer as a rule: its mask is folded from the layer matrix once.
     int grounded = 0;
+    int maskLayer = -1;
+    std::uint32_t mask = 0;
     for (WheelCollider* w : b.wheels_) {
         const Quaternion q = bodyRot * w->localRotation_;
         const btVector3 up = ToBt(q * Vector3::up());
@@ -95,7 +95,12 @@ void Vehicle::Update(btCollisionWorld* cw, btScalar dt) {
         const float radius = std::max(1e-3f, w->radius);
         const float travel = std::max(0.f, w->suspensionDistance);
         const btVector3 to = from - up * (travel + radius);
-        WheelRay ray(from, to, world_, &b, w->gameObject()->layer());
+        const int layer = w->gameObject()->layer();
+        if (layer != maskLayer) {
+            maskLayer = layer;
+            mask = world_.CollideMaskOf(1u << static_cast<unsigned>(layer));
+        }
+        WheelRay ray(from, to, world_, &b, layer, mask);
         // The default convex ray cast is off by millimetres, which the spring turns into jitter.
         ray.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         cw->rayTest(from, to, ray);

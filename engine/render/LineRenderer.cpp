@@ -152,6 +152,11 @@ void TrailRenderer::OnEnable() {
 void TrailRenderer::Simulate(float dt) {
     clock_ += dt;
     std::erase_if(points_, [&](const Point& p) { return clock_ - p.born > time; });
+    if (!emitting && points_.empty()) {
+        // Nothing to draw and nothing to lay: an idle trail (most skid marks) costs no more.
+        strip_.Clear();
+        return;
+    }
     Vector3 head = transform()->position();
     if (emitting) {
         if (points_.empty() || Vector3::Distance(points_.back().p, head) >= minVertexDistance)

@@ -27,6 +27,8 @@ public:
                bool loop);
     Mesh* mesh();
     const Bounds& bounds() const { return bounds_; }
+    // No strip, as a Build of fewer than two points leaves it.
+    void Clear() { points_ = 0; }
 
 private:
     void BuildMesh();

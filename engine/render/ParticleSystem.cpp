@@ -119,6 +119,8 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::Simulate(float dt) {
+    // Stopped with nothing alive (a smoke that waits for its next puff): nothing to move.
+    if (!playing_ && particles_.empty()) return;
     if (playing_) {
         time_ += dt;
         if (emitting_) {
@@ -142,6 +144,11 @@ void ParticleSystem::Simulate(float dt) {
     if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
     UpdateBounds();
     meshDirty_ = true;
+}
+
+Bounds ParticleSystem::bounds() const {
+    // An empty system sits at its object, wherever that is now (an idle one is not simulated).
+    return particles_.empty() ? Bounds(transform()->position(), Vector3::zero()) : bounds_;
 }
 
 float ParticleSystem::HalfSize(const Particle& p) const {

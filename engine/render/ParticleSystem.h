@@ -58,7 +58,7 @@ public:
     int particleCount() const { return int(particles_.size()); }
     float time() const { return time_; }
 
-    Bounds bounds() const override { return bounds_; }
+    Bounds bounds() const override;
     void CollectDraws(std::vector<DrawItem>& out, const Camera& camera) override;
     void Simulate(float dt) override;
     void Awake() override;

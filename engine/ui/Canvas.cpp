@@ -58,7 +58,7 @@ void Canvas::OnDisable() {
 
 const std::vector<Canvas*>& Canvas::allCanvases() { return all_; }
 
-RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Canvas::rectTransform() const { return ComponentCast<RectTransform>(transform()); }
 
 bool Canvas::isRootCanvas() const {
     for (GameObject* o = gameObject()->parentObject(); o; o = o->parentObject())
@@ -171,8 +171,10 @@ template <class F>
 void ForGroups(const GameObject* go, F&& f) {
     for (const GameObject* o = go; o; o = o->parentObject()) {
         bool stop = false;
-        for (auto* g : o->GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
+        // Asked by every selectable each frame, up its whole chain: no list is made.
+        for (auto& c : o->components()) {
+            const CanvasGroup* g = ComponentCast<CanvasGroup>(c.get());
+            if (!g || !g->enabled()) continue;
             if (!f(*g)) return;
             if (g->ignoreParentGroups) stop = true;
         }

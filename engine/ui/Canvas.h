@@ -83,7 +83,7 @@ public:
     void OnEnable() override;
 };
 
-class CanvasGroup : public Behaviour {
+class CanvasGroup final : public Behaviour {
 public:
     float alpha = 1.f;
     bool interactable = true;

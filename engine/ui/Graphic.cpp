@@ -45,7 +45,7 @@ void Graphic::Awake() {
     if (!rectTransform()) gameObject()->AddComponent<RectTransform>();
 }
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const { return ComponentCast<RectTransform>(transform()); }
 
 Canvas* Graphic::canvas() const {
     // Walked every frame while drawing: no lists are made.

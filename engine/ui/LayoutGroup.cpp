@@ -85,13 +85,13 @@ float PreferredSizeOf(const RectTransform* rt, int axis) {
     return best;
 }
 
-RectTransform* LayoutGroup::Rect() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* LayoutGroup::Rect() const { return ComponentCast<RectTransform>(transform()); }
 
 std::vector<RectTransform*> LayoutGroup::Children() const {
     std::vector<RectTransform*> out;
     for (auto& child : gameObject()->childObjects()) {
         if (!child->activeSelf()) continue;
-        auto* rt = dynamic_cast<RectTransform*>(child->transform());
+        auto* rt = ComponentCast<RectTransform>(child->transform());
         if (!rt) continue;
         if (const LayoutElement* e = ElementOf(child.get()); e && e->ignoreLayout) continue;
         out.push_back(rt);
@@ -252,7 +252,7 @@ void GridLayoutGroup::Arrange() {
 }
 
 void ContentSizeFitter::Fit() {
-    auto* rt = dynamic_cast<RectTransform*>(transform());
+    auto* rt = ComponentCast<RectTransform>(transform());
     if (!rt) return;
     for (int axis = 0; axis < 2; ++axis) {
         FitMode mode = axis == 0 ? horizontalFit : verticalFit;

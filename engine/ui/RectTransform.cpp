@@ -46,7 +46,7 @@ ENGINE_COMPONENT(RectTransform, Transform) { RectTransformFields::Declare(type);
 
 Rect RectTransform::ParentRect() const {
     Transform* p = parent();
-    if (auto* rp = dynamic_cast<RectTransform*>(p)) return rp->rect();
+    if (auto* rp = ComponentCast<RectTransform>(p)) return rp->rect();
     return Rect();
 }
 

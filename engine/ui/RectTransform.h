@@ -21,7 +21,7 @@ namespace engine {
 
 class Camera;
 
-class RectTransform : public Transform {
+class RectTransform final : public Transform {
 public:
     enum class Edge { Left, Right, Top, Bottom };
     enum class Axis { Horizontal, Vertical };

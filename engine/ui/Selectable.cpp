@@ -224,10 +224,10 @@ void Slider::UpdateVisuals() {
 
 void Slider::SetFromPointer(const PointerEventData& e) {
     RectTransform* track = nullptr;
-    if (RectTransform* h = handleRect.get()) track = dynamic_cast<RectTransform*>(h->parent());
+    if (RectTransform* h = handleRect.get()) track = ComponentCast<RectTransform>(h->parent());
     if (!track)
-        if (RectTransform* f = fillRect.get()) track = dynamic_cast<RectTransform*>(f->parent());
-    if (!track) track = dynamic_cast<RectTransform*>(transform());
+        if (RectTransform* f = fillRect.get()) track = ComponentCast<RectTransform>(f->parent());
+    if (!track) track = ComponentCast<RectTransform>(transform());
     if (!track) return;
     Vector2 local;
     const Camera* cam = e.pressEventCamera();
@@ -259,7 +259,7 @@ float RubberDelta(float overStretching, float viewSize) {
 
 RectTransform* ScrollRect::View() const {
     if (RectTransform* v = viewport.get()) return v;
-    return dynamic_cast<RectTransform*>(transform());
+    return ComponentCast<RectTransform>(transform());
 }
 
 bool ScrollRect::Bounds(Rect& contentBounds, Rect& viewBounds) const {
@@ -460,22 +460,22 @@ bool InsideLocal(const RectTransform* rt, Vector2 screenPoint, const Camera* cam
 }  // namespace
 
 bool RectMask2D::IsRaycastLocationValid(Vector2 screenPoint, const Camera* eventCamera) const {
-    auto* rt = dynamic_cast<RectTransform*>(transform());
+    auto* rt = ComponentCast<RectTransform>(transform());
     return !rt || InsideLocal(rt, screenPoint, eventCamera, padding);
 }
 
 Rect RectMask2D::WorldClipRect() const {
-    auto* rt = dynamic_cast<RectTransform*>(transform());
+    auto* rt = ComponentCast<RectTransform>(transform());
     return rt ? WorldRectOf(rt, padding) : Rect();
 }
 
 bool Mask::IsRaycastLocationValid(Vector2 screenPoint, const Camera* eventCamera) const {
-    auto* rt = dynamic_cast<RectTransform*>(transform());
+    auto* rt = ComponentCast<RectTransform>(transform());
     return !rt || InsideLocal(rt, screenPoint, eventCamera, Vector4(0, 0, 0, 0));
 }
 
 Rect Mask::WorldClipRect() const {
-    auto* rt = dynamic_cast<RectTransform*>(transform());
+    auto* rt = ComponentCast<RectTransform>(transform());
     return rt ? WorldRectOf(rt, Vector4(0, 0, 0, 0)) : Rect();
 }
 

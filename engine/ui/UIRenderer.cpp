@@ -116,7 +116,7 @@ float UIRenderer::PixelsPerUnit(const Graphic& g, const Camera* camera) {
 }
 
 Rect UIRenderer::ScreenRectOf(const Graphic*, GameObject* go, const Camera* camera) const {
-    auto* rt = dynamic_cast<RectTransform*>(go->transform());
+    auto* rt = ComponentCast<RectTransform>(go->transform());
     if (!rt) return screen_;
     Rect local = rt->rect();
     if (auto* m = EnabledComponent<RectMask2D>(go)) {

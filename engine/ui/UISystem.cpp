@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/anim/AnimatedProperty.h"
@@ -22,6 +24,20 @@ namespace engine {
 
 namespace {
 
+// Whether a component's class derives from T is the same answer for every component of that
+// class: the classes that do not (most components of a UI object, for the layout's lookups) are
+// kept, so the cast that fails runs once per class rather than once per component and frame.
+// Layout runs on the game thread only.
+template <class T>
+T* LayoutCast(Component* c) {
+    static std::unordered_set<const std::type_info*> notT;
+    const std::type_info* type = &typeid(*c);
+    if (notT.contains(type)) return nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (!t) notT.insert(type);
+    return t;
+}
+
 // Calls `f` on each component of type T other than the transform (no list is made: layout runs
 // every frame, and the transform, always the first component, is never what it looks for).
 template <class T, class F>
@@ -29,7 +45,7 @@ void EachComponent(GameObject* go, F&& f) {
     static_assert(!std::is_base_of_v<Transform, T>);
     const auto& all = go->components();
     for (size_t i = 1; i < all.size(); ++i)
-        if (auto* t = dynamic_cast<T*>(all[i].get())) f(*t);
+        if (auto* t = LayoutCast<T>(all[i].get())) f(*t);
 }
 
 void Fitters(GameObject* go) {
@@ -41,7 +57,7 @@ void Fitters(GameObject* go) {
 }
 
 void Arrange(GameObject* go) {
-    if (auto* rt = dynamic_cast<RectTransform*>(go->transform())) rt->Sync();
+    if (auto* rt = ComponentCast<RectTransform>(go->transform())) rt->Sync();
     if (!go->activeInHierarchy()) return;
     EachComponent<LayoutGroup>(go, [](LayoutGroup& g) {
         if (g.enabled()) g.Arrange();
@@ -103,7 +119,7 @@ const bool kRegistered = [] {
     AnimatedProperty::Register("anchoredPosition", 2, [](GameObject* go) -> std::optional<PropertyBinding> {
         PropertyBinding b;
         b.components = 2;
-        if (auto* rt = dynamic_cast<RectTransform*>(go->transform())) {
+        if (auto* rt = ComponentCast<RectTransform>(go->transform())) {
             Ref<RectTransform> ref(rt);
             b.get = [ref](float* out) {
                 if (!ref) return false;
@@ -134,7 +150,7 @@ const bool kRegistered = [] {
         return b;
     });
     AnimatedProperty::Register("sizeDelta", 2, [](GameObject* go) -> std::optional<PropertyBinding> {
-        auto* rt = dynamic_cast<RectTransform*>(go->transform());
+        auto* rt = ComponentCast<RectTransform>(go->transform());
         if (!rt) return std::nullopt;
         Ref<RectTransform> ref(rt);
         PropertyBinding b;
@@ -157,7 +173,7 @@ const bool kRegistered = [] {
 // The active UI element called `name` (front-most canvas first), as a screen point.
 GameObject* FindUIObject(GameObject* go, const std::string& name) {
     if (!go->activeInHierarchy()) return nullptr;
-    if (go->name() == name && dynamic_cast<RectTransform*>(go->transform())) return go;
+    if (go->name() == name && ComponentCast<RectTransform>(go->transform())) return go;
     for (auto& child : go->childObjects())
         if (GameObject* found = FindUIObject(child.get(), name)) return found;
     return nullptr;

@@ -68,10 +68,14 @@ void CarTyreMarks::Update() {
         engine::WheelHit hit;
         m.wheel->GetGroundHit(hit);
         const float s = SlideOf(hit.sidewaysSlip);
-        const Vector3 w = m.wheel->transform()->position();
         const bool sliding = s >= 1.f;
         if (m.mark) {
-            m.mark->transform()->SetPosition(Vector3(w.x, hit.point.y + 0.01f, w.z));
+            // A trail only looks at where it is while it emits (points already laid stay where
+            // they are), so a wheel that rolls straight costs no move of its mark.
+            if (sliding) {
+                const Vector3 w = m.wheel->transform()->position();
+                m.mark->transform()->SetPosition(Vector3(w.x, hit.point.y + 0.01f, w.z));
+            }
             m.mark->emitting = sliding;
         }
         if (sliding && m.smoke) m.smoke->Emit(1);

@@ -1,9 +1,9 @@
 #pragma once
 // Skid marks and tyre smoke under sliding wheels. Each marked wheel (front pair, rear pair, left
-// before right) gets a trail, pointing down under the wheel, and optionally a smoke effect; every
-// frame the trail sits just above the wheel's ground contact and draws while the wheel slides
-// sideways at a slip of 0.05 or more (either way), and the smoke puffs one particle on each such
-// frame.
+// before right) gets a trail, pointing down under the wheel, and optionally a smoke effect; the
+// trail draws while the wheel slides sideways at a slip of 0.05 or more (either way), placed on
+// each such frame just above the wheel's ground contact, and the smoke puffs one particle on each
+// such frame.
 
 #include <vector>
 

@@ -79,6 +79,33 @@ TEST_F(PhysicsTest, DisabledBehavioursStillReceiveCallbacks) {
     EXPECT_EQ(log->Count("CollisionEnter"), 1);
 }
 
+// Behaviours that take a single callback, one of them not public: contacts skip the objects
+// whose behaviours take none, and must not skip these.
+struct ExitOnlyProbe : Behaviour {
+    int exits = 0;
+
+private:
+    void OnCollisionExit(const Collision&) override { ++exits; }
+};
+struct TriggerStayOnlyProbe : Behaviour {
+    int stays = 0;
+    void OnTriggerStay(Collider*) override { ++stays; }
+};
+
+TEST_F(PhysicsTest, ABehaviourWithOneCallbackReceivesIt) {
+    GameObject* box = Box("Box", {0, 0.6f, 0});
+    auto* exits = box->AddComponent<ExitOnlyProbe>();
+    GameObject* gate = Box("Gate", {0, 0.6f, 0}, {3, 3, 3}, 1.f, false);
+    gate->GetComponent<BoxCollider>()->isTrigger = true;
+    auto* stays = gate->AddComponent<TriggerStayOnlyProbe>();
+    Steps(30);
+    EXPECT_GT(stays->stays, 10) << "the trigger's only callback";
+    EXPECT_EQ(exits->exits, 0);
+    box->transform()->SetPosition({10, 5, 0});
+    Steps(2);
+    EXPECT_EQ(exits->exits, 1) << "lifted off the ground: the box's only callback";
+}
+
 TEST_F(PhysicsTest, TriggerEnterAndExitWithAKinematicBodyOnOneSide) {
     // A kinematic trigger (a pickup zone riding on a body) swept over a static post.
     GameObject* post = Box("Post", {0, 1, 0}, {0.5f, 2, 0.5f}, 1.f, false);
