@@ -1,5 +1,5 @@
 # Build time. Most of a file's compile time goes to the outside headers it includes (the standard
-# library, JSON, the test framework), parsed again for every file; CI builds three trees from
+# library, JSON, the test framework), parsed again for every file; CI builds two trees from
 # scratch on two cores. Two remedies, both on by default:
 #  - precompiled headers: our libraries share one of the outside headers their files use most,
 #    and the test programs share one with the test framework in it;

@@ -42,6 +42,13 @@ function(crashcar_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ours} ${ARG_DEPENDS} ${${name}_LIBS})
     crashcar_warnings(${name})
+    # The tests and the fuzz targets share one instrumented tree: its libraries carry the fuzzer's
+    # coverage instrumentation (all of them, as they share one precompiled header, which must be
+    # built with the same sanitizers). The test programs and the game's executable do not: in
+    # them it would only slow the tests down.
+    if(CRASHCAR_FUZZ)
+      target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
     # The libraries compile with the same flags: the first one's precompiled header serves all.
     get_property(pch GLOBAL PROPERTY CRASHCAR_LIBRARY_PCH)
     if(pch)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, with address and undefined-behaviour sanitizers) and runs
-# each for a short while from its seed corpus: scripts/fuzz.sh [seconds per target, default 15].
+# Builds the libFuzzer targets in the sanitizer tree (clang, with address and undefined-behaviour
+# sanitizers; nothing to do when the tree is built already) and runs each for a short while from
+# its seed corpus: scripts/fuzz.sh [seconds per target, default 15].
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-${CRASHCAR_FUZZ_SECONDS:-15}}
-scripts/build.sh fuzz fuzz_targets
+scripts/build.sh fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -13,7 +14,7 @@ targets=0
 total=0
 while IFS='|' read -r name corpus; do
   [ -n "$name" ] || continue
-  exe=$(find "$root/build/fuzz" -type f -name "$name" -perm -u+x | head -n 1)
+  exe=$(find "$root/build/sanitize" -type f -name "$name" -perm -u+x | head -n 1)
   mkdir -p "$work/$name"
   dirs=("$work/$name")
   [ -d "$corpus" ] && dirs+=("$corpus")
@@ -29,7 +30,7 @@ while IFS='|' read -r name corpus; do
   echo "fuzz: $name made $runs runs"
   targets=$((targets + 1))
   total=$((total + runs))
-done < build/fuzz/fuzz-targets.txt
+done < build/sanitize/fuzz-targets.txt
 if [ "$status" -eq 0 ]; then
   echo "fuzz: $targets targets, $total runs in all, no failure"
 else

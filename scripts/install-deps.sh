@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config clang-16 libclang-rt-16-dev
+  build-essential cmake ninja-build pkg-config clang-16 libclang-rt-16-dev lld-16
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   # physics

@@ -4,7 +4,7 @@
 
 namespace engine {
 namespace {
-std::vector<GpuResource*>& Registry() {
+std::vector<GpuResource*>& LiveResources() {
     static std::vector<GpuResource*> r;
     return r;
 }
@@ -13,13 +13,13 @@ unsigned g_generation = 1;
 }  // namespace
 
 GpuResource::GpuResource() {
-    auto& r = Registry();
+    auto& r = LiveResources();
     slot_ = r.size();
     r.push_back(this);
 }
 
 GpuResource::~GpuResource() {
-    auto& r = Registry();
+    auto& r = LiveResources();
     GpuResource* last = r.back();
     r[slot_] = last;
     last->slot_ = slot_;
@@ -39,7 +39,7 @@ unsigned GpuResource::contextGeneration() {
 
 void GpuResource::ReleaseAll() {
     // Releasing never creates or destroys resources, so the list is stable here.
-    for (GpuResource* r : Registry()) r->ReleaseGpu();
+    for (GpuResource* r : LiveResources()) r->ReleaseGpu();
 }
 
 }  // namespace engine

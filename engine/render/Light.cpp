@@ -28,7 +28,7 @@ constexpr int kDefaultAntiAliasing = 4;
 bool g_shadows = true;
 float g_shadowDistance = kDefaultShadowDistance;
 int g_antiAliasing = kDefaultAntiAliasing;
-ClassState g_reset{[] {
+ClassState g_resetLighting{[] {
     g_ambient = kDefaultAmbient;
     g_skybox = nullptr;
     g_shadows = true;

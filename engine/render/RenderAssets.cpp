@@ -18,7 +18,7 @@ std::map<std::string, std::shared_ptr<RenderTexture>> g_targets;
 // Inline descriptions already made, by their text.
 std::map<std::string, std::shared_ptr<Mesh>> g_inlineMeshes;
 std::map<std::string, std::shared_ptr<Material>> g_inlineMaterials;
-ClassState g_reset{[] {
+ClassState g_resetAssets{[] {
     g_meshes.clear();
     g_materials.clear();
     g_targets.clear();

@@ -137,9 +137,9 @@ TEST_F(TargetsTest, TheDefaultClickTargetOpensTheTrackingAddressItself) {
 
 // A target answering as told, recording that it was asked.
 template <class Interface>
-class ScriptedTarget : public Interface {
+class ScriptedTargetBase : public Interface {
 public:
-    ScriptedTarget(int priority, bool answer, bool throws, std::vector<int>* asked)
+    ScriptedTargetBase(int priority, bool answer, bool throws, std::vector<int>* asked)
         : priority_(priority), answer_(answer), throws_(throws), asked_(asked) {}
     std::int32_t Priority() const override { return priority_; }
     void Initialize() override {}
@@ -149,13 +149,28 @@ public:
         if (throws_) throw std::runtime_error("target broke");
         return Lumenor::Utility::Task<bool>::FromResult(answer_);
     }
-    Lumenor::Utility::Task<bool> ExecuteImpression(AdUnit, DisplayedAdInfo) { return Answer(); }
-    Lumenor::Utility::Task<bool> ExecuteClick(AdUnit, DisplayedAdInfo) { return Answer(); }
 
 private:
     int priority_;
     bool answer_, throws_;
     std::vector<int>* asked_;
+};
+
+template <class Interface>
+class ScriptedTarget;
+
+template <>
+class ScriptedTarget<IImpressionTarget> : public ScriptedTargetBase<IImpressionTarget> {
+public:
+    using ScriptedTargetBase::ScriptedTargetBase;
+    Lumenor::Utility::Task<bool> ExecuteImpression(AdUnit, DisplayedAdInfo) override { return Answer(); }
+};
+
+template <>
+class ScriptedTarget<IClickTarget> : public ScriptedTargetBase<IClickTarget> {
+public:
+    using ScriptedTargetBase::ScriptedTargetBase;
+    Lumenor::Utility::Task<bool> ExecuteClick(AdUnit, DisplayedAdInfo) override { return Answer(); }
 };
 
 TEST_F(TargetsTest, TheServiceOffersEachEventToItsTargetsHighestPriorityFirstUntilOneHandlesIt) {
