@@ -12,23 +12,10 @@ namespace engine {
 ENGINE_COMPONENT(Transform, Component) {}
 
 void Transform::MarkWorldDirty() {
+    // Every descendant's world pose moves with this one, so every version moves, even where the
+    // subtree is still dirty from an earlier move that nobody has read yet.
     hasChanged = true;
     ++worldVersion_;
-    if (worldDirty_) {
-        // A dirty transform's descendants are dirty already; their versions still move.
-        GameObject* go = gameObject();
-        if (!go) return;
-        for (auto& child : go->children_) {
-            Transform* t = child->transform_;
-            if (!t->worldDirty_) {
-                t->MarkWorldDirty();
-            } else {
-                ++t->worldVersion_;
-                t->hasChanged = true;
-            }
-        }
-        return;
-    }
     worldDirty_ = true;
     if (GameObject* go = gameObject())
         for (auto& child : go->children_) child->transform_->MarkWorldDirty();

@@ -32,6 +32,26 @@ TEST(Transform, WorldPoseThroughParents) {
     ExpectNear(c->transform()->position(), {2, 0, 0});
 }
 
+// The physics syncs a collider when its world version moved. Moves that come one after another
+// with no read between them must move the version of every descendant each time, however deep.
+TEST(Transform, EveryMoveOfAnAncestorMovesTheVersionsOfAllDescendants) {
+    Runtime rt;
+    auto* a = GameObject::Create("a");
+    auto* b = GameObject::Create("b", a->transform());
+    auto* c = GameObject::Create("c", b->transform());
+    auto* d = GameObject::Create("d", c->transform());
+    for (int move = 1; move <= 3; ++move) {
+        const std::uint64_t vb = b->transform()->worldVersion();
+        const std::uint64_t vc = c->transform()->worldVersion();
+        const std::uint64_t vd = d->transform()->worldVersion();
+        a->transform()->SetPosition({float(move), 0, 0});  // no pose read in between
+        EXPECT_GT(b->transform()->worldVersion(), vb) << "move " << move;
+        EXPECT_GT(c->transform()->worldVersion(), vc) << "move " << move;
+        EXPECT_GT(d->transform()->worldVersion(), vd) << "move " << move;
+    }
+    ExpectNear(d->transform()->position(), {3, 0, 0});
+}
+
 TEST(Transform, SetParentKeepsWorldPoseOrLocalValues) {
     Runtime rt;
     auto* p = GameObject::Create("p");
