@@ -365,12 +365,18 @@ public:
         std::lock_guard lock(holdMutex_);
         return heldFlushes_;
     }
+    // Waits until more than `count` flushes have waited for a Hold.
+    static void AwaitHeld(int count) {
+        std::unique_lock lock(holdMutex_);
+        released_.wait(lock, [&] { return heldFlushes_ > count; });
+    }
 
 private:
     static void WaitWhileHeld() {
         std::unique_lock lock(holdMutex_);
         if (!held_ || std::this_thread::get_id() == holder_) return;
         ++heldFlushes_;
+        released_.notify_all();
         released_.wait(lock, [] { return !held_; });
     }
 
@@ -524,6 +530,7 @@ TEST(SettingsStore, AStalledCheckpointerStopsTheLogAtItsCap) {
     constexpr int kFrames = 3000;  // some 35 MB of log if nothing held it
     {
         auto store = SettingsStore::Open(path);
+        const int heldBefore = FileLayer::Held();
         FileLayer::Hold checkpointerStopped;
         std::uintmax_t largest = 0;
         std::size_t mostQueued = 0;
@@ -533,7 +540,8 @@ TEST(SettingsStore, AStalledCheckpointerStopsTheLogAtItsCap) {
             largest = std::max(largest, std::filesystem::file_size(wal));
             mostQueued = std::max(mostQueued, store->PendingChanges());
         }
-        ASSERT_GT(FileLayer::Held(), 0) << "the checkpointer never reached a flush";
+        // However late the checkpointer came to its flush, it has not started the log over.
+        FileLayer::AwaitHeld(heldBefore);
         EXPECT_LT(largest, kLogBound) << "the log reached " << largest << " bytes";
         EXPECT_EQ(store->PendingChanges(), 100u);
         EXPECT_EQ(mostQueued, 100u);
