@@ -458,7 +458,8 @@ private:
         if (rc != SQLITE_OK) return "a checkpoint fails: " + SqliteError(db, rc);
         if (logPages <= 0) return {};
         if (copiedPages != logPages) return "another connection is still reading an older part of the log";
-        if (std::string error = WriteNothing(db); !error.empty()) return "the log cannot start over: " + error;
+        if (std::string error = WriteNothing(db); !error.empty())
+            return "the log cannot start over: " + error;
         return {};
     }
 
@@ -474,8 +475,8 @@ private:
             lock.unlock();
             if (!db) db = OpenInWalMode();
             if (!pin) pin = OpenInWalMode();
-            std::string problem =
-                db && pin ? CheckpointAndRestart(db, pin) : "a second connection to the store cannot be opened";
+            std::string problem = db && pin ? CheckpointAndRestart(db, pin)
+                                            : "a second connection to the store cannot be opened";
             lock.lock();
             ++cyclesEnded_;
             failed_ = logPages_ >= kPagesCap;
