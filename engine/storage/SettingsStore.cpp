@@ -106,14 +106,17 @@ bool QueryText(sqlite3* db, const char* sql, std::string& out, std::string& erro
 }
 
 // A write that changes nothing: the schema version rewritten with its own value. Into a log that
-// is empty or wholly copied, it starts the log (over), which flushes the log's header.
-void WriteNothing(sqlite3* db) {
+// is empty or wholly copied, it starts the log (over), which flushes the log's header. Returns
+// the error, if any.
+std::string WriteNothing(sqlite3* db) {
     std::string text;
     std::string error;
-    if (!QueryText(db, "PRAGMA user_version;", text, error)) return;
+    if (!QueryText(db, "PRAGMA user_version;", text, error)) return error;
     std::string sql =
         "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(std::atoi(text.c_str())) + "; COMMIT;";
-    if (!Exec(db, sql.c_str()).empty()) Exec(db, "ROLLBACK;");
+    error = Exec(db, sql.c_str());
+    if (!error.empty()) Exec(db, "ROLLBACK;");
+    return error;
 }
 
 void RemoveStoreFiles(const fs::path& file) {
@@ -278,6 +281,18 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& file) {
 //   before its changes are in the log), except the end-of-frame commit, which leaves its changes
 //   queued for the next frame instead (CommitWithoutWaiting), so the game thread never waits
 //   for the disk.
+// Nothing of this bounds the log by itself: a checkpointer that gets little time (a loaded
+// machine, a slow disk) falls behind a writer that commits faster than it copies, and the log
+// would grow for as long as that lasts (a reopen replays all of it). So the log has a cap, three
+// cycles' worth, which a game at 60 frames a second never meets on a working disk. At the cap,
+// commits stop writing until the checkpointer has started the log over: the end-of-frame commit
+// leaves its changes queued, as it does while the gate is held (the queue holds each changed key
+// once, so it is bounded by the keys); Commit waits, and the checkpointer, seeing the log at the
+// cap, takes the gate without waiting for a frame's commit that will not come. When the
+// checkpointer cannot start the log over (it cannot open its connections, another connection
+// keeps reading an old part of the log, a checkpoint fails), commits go on past the cap rather
+// than queue forever: Commit after one more attempt of the checkpointer, the end-of-frame commit
+// as soon as the last attempt failed. That is reported once, until the log is back under the cap.
 // An interrupted checkpoint leaves the store intact.
 class SettingsStore::Checkpointer {
 public:
@@ -286,6 +301,9 @@ public:
     // to grow again (freeing and taking disk blocks costs disk work under the gate).
     static constexpr int kPagesBeforeCheckpoint = 512;
     static constexpr int kLogSizeLimit = 4 << 20;
+    // About 6 MB: where commits stop writing until the log has started over (see above). The
+    // highest a minute of back-to-back frames takes the log on a quiet machine is 3.6 MB.
+    static constexpr int kPagesCap = 3 * kPagesBeforeCheckpoint;
     // How long the checkpointer waits for a frame's commit before it takes the gate anyway (a
     // game that commits nothing for that long has no commit to get in the way of).
     static constexpr std::chrono::milliseconds kCommitWait{100};
@@ -297,6 +315,7 @@ public:
             stop_ = true;
         }
         wake_.notify_one();
+        room_.notify_all();
         thread_.join();
     }
     // Told by every commit of the main connection, with the log's size in pages after it.
@@ -314,10 +333,46 @@ public:
     // Held while the last of the log is copied and the log starts over.
     std::mutex& gate() { return gate_; }
 
+    // Whether a commit may write into the log now: yes while the log is under the cap. At the cap,
+    // the end-of-frame commit (wait false) may not, unless the checkpointer's last attempt to start
+    // the log over failed; a waiting commit has the checkpointer try (once more) and waits for that
+    // attempt. A commit let through at the cap is reported, once until the log is back under it.
+    bool MayWrite(bool wait) {
+        std::unique_lock lock(mutex_);
+        if (logPages_ < kPagesCap) {
+            capReported_ = false;
+            return true;
+        }
+        if (wait) {
+            const std::uint64_t started = cyclesStarted_;
+            requested_ = true;
+            committerWaiting_ = true;
+            wake_.notify_one();
+            room_.wait(lock, [&] { return stop_ || logPages_ < kPagesCap || cyclesEnded_ > started; });
+            committerWaiting_ = false;
+            if (logPages_ < kPagesCap) {
+                capReported_ = false;
+                return true;
+            }
+        } else if (!failed_) {
+            return false;
+        }
+        if (!capReported_) {
+            capReported_ = true;
+            std::string message = "the write-ahead log of " + Quoted(file_) + " has reached " +
+                                  std::to_string(kPagesCap * 4 / 1024) + " MB and cannot be started over (" +
+                                  (problem_.empty() ? std::string("unknown reason") : problem_) +
+                                  "); commits go on and it grows until it can";
+            lock.unlock();
+            Report(message);
+        }
+        return true;
+    }
+
 private:
     // A connection learns that the file uses a write-ahead log only when it first reads it; until
     // then a checkpoint request is answered with success and copies nothing.
-    sqlite3* OpenInWalMode() const {
+    sqlite3* OpenInWalMode() {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
             SQLITE_OK) {
@@ -332,6 +387,8 @@ private:
                 Exec(db, "PRAGMA synchronous = NORMAL;");
                 // Another instance of the game may hold the write lock for a moment.
                 sqlite3_busy_timeout(db, 1000);
+                // Its write that starts the log over tells how long the log is then.
+                sqlite3_wal_hook(db, &Checkpointer::OnOwnCommit, this);
                 return db;
             }
         }
@@ -351,39 +408,59 @@ private:
     }
     static void EndPin(sqlite3* pin) { Exec(pin, "ROLLBACK;"); }
 
+    static int OnOwnCommit(void* self, sqlite3*, const char*, int pages) {
+        auto* checkpointer = static_cast<Checkpointer*>(self);
+        std::lock_guard lock(checkpointer->mutex_);
+        checkpointer->logPages_ = pages;
+        return SQLITE_OK;
+    }
+
     // Waits for the next commit of the main connection, at most kCommitWait; false when the
-    // checkpointer is to stop.
+    // checkpointer is to stop. At the cap no commit writes until the log has started over (or
+    // until this attempt has failed, for a commit that waits), so there is nothing to wait for.
     bool AwaitCommit() {
         std::unique_lock lock(mutex_);
         const std::uint64_t seen = commits_;
         awaitingCommit_ = true;
-        wake_.wait_for(lock, kCommitWait, [&] { return stop_ || commits_ != seen; });
+        wake_.wait_for(lock, kCommitWait, [&] {
+            return stop_ || commits_ != seen || (logPages_ >= kPagesCap && (!failed_ || committerWaiting_));
+        });
         awaitingCommit_ = false;
         return !stop_;
     }
 
-    void CheckpointAndRestart(sqlite3* db, sqlite3* pin) {
+    // One attempt to copy the log and start it over; returns what went wrong, if anything.
+    std::string CheckpointAndRestart(sqlite3* db, sqlite3* pin) {
         {
             // Commits that came while the log was last started over asked again for the old log;
             // a log that is short since needs nothing yet.
             std::lock_guard lock(mutex_);
-            if (logPages_ < kPagesBeforeCheckpoint) return;
+            if (logPages_ < kPagesBeforeCheckpoint) return {};
         }
-        if (!BeginPin(pin)) return;
+        if (!BeginPin(pin)) return "a read of the store fails: " + SqliteError(pin, sqlite3_errcode(pin));
         // The bulk, without the gate: at most up to the pin, so never the whole log.
-        bool copied =
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
-        // Stopping: the main connection is closing, and its close copies the log itself.
-        if (!copied || !AwaitCommit()) {
+        int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string error = "a checkpoint fails: " + SqliteError(db, rc);
             EndPin(pin);
-            return;
+            return error;
+        }
+        // Stopping: the main connection is closing, and its close copies the log itself.
+        if (!AwaitCommit()) {
+            EndPin(pin);
+            return {};
         }
         std::lock_guard hold(gate_);
         EndPin(pin);
         int logPages = 0;
         int copiedPages = 0;
-        int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
-        if (rc == SQLITE_OK && logPages > 0 && copiedPages == logPages) WriteNothing(db);
+        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
+        if (rc != SQLITE_OK) return "a checkpoint fails: " + SqliteError(db, rc);
+        if (logPages <= 0) return {};
+        if (copiedPages != logPages) return "another connection is still reading an older part of the log";
+        if (std::string error = WriteNothing(db); !error.empty())
+            return "the log cannot start over: " + error;
+        return {};
     }
 
     void Run() {
@@ -394,11 +471,17 @@ private:
             wake_.wait(lock, [this] { return stop_ || requested_; });
             if (stop_) break;
             requested_ = false;
+            ++cyclesStarted_;
             lock.unlock();
             if (!db) db = OpenInWalMode();
             if (!pin) pin = OpenInWalMode();
-            if (db && pin) CheckpointAndRestart(db, pin);
+            std::string problem = db && pin ? CheckpointAndRestart(db, pin)
+                                            : "a second connection to the store cannot be opened";
             lock.lock();
+            ++cyclesEnded_;
+            failed_ = logPages_ >= kPagesCap;
+            if (failed_) problem_ = std::move(problem);
+            room_.notify_all();
         }
         sqlite3_close(pin);
         sqlite3_close(db);
@@ -412,6 +495,16 @@ private:
     std::uint64_t commits_ = 0;
     int logPages_ = 0;
     bool awaitingCommit_ = false;
+    // Attempts to start the log over, begun and ended; whether the last one left the log at the
+    // cap, and why; whether a commit past the cap has been reported.
+    std::uint64_t cyclesStarted_ = 0;
+    std::uint64_t cyclesEnded_ = 0;
+    bool failed_ = false;
+    std::string problem_;
+    bool capReported_ = false;
+    bool committerWaiting_ = false;
+    // Tells a commit waiting at the cap that an attempt has ended.
+    std::condition_variable room_;
     std::mutex gate_;
     std::thread thread_;
 };
@@ -628,6 +721,8 @@ void SettingsStore::DeleteAll() {
 
 bool SettingsStore::Commit() {
     if (!db_ || (dirty_.empty() && !clearAll_)) return true;
+    // Only this thread writes, so the log cannot grow between the two.
+    checkpointer_->MayWrite(true);
     std::lock_guard gate(checkpointGate());
     return CommitHoldingGate();
 }
@@ -635,7 +730,8 @@ bool SettingsStore::Commit() {
 bool SettingsStore::CommitWithoutWaiting() {
     if (!db_ || (dirty_.empty() && !clearAll_)) return true;
     std::unique_lock gate(checkpointGate(), std::try_to_lock);
-    if (!gate) return true;  // the log is being started over: next frame
+    if (!gate) return true;                            // the log is being started over: next frame
+    if (!checkpointer_->MayWrite(false)) return true;  // the log is at its cap: next frame, too
     return CommitHoldingGate();
 }
 

@@ -63,13 +63,16 @@ public:
 
     // Writes the queued changes in one transaction. On failure the error is reported (once per
     // run of failures), the changes stay queued for the next call, and the result is false.
+    // When the write-ahead log has reached its cap (about 6 MB: the background checkpointer has
+    // fallen behind), it first waits until the checkpointer has started the log over; if the
+    // checkpointer cannot, it writes past the cap (reported once).
     bool Commit();
     // The end-of-frame form of Commit: the same, except that it never waits for the background
     // checkpointer and never flushes the disk. While the checkpointer starts the write-ahead log
     // over (one to three disk flushes, about once per 2 MB of changes, begun just after a
-    // frame's commit) the changes stay queued in memory and go with the next call; the result is
-    // true then, with PendingChanges() still counting them. A process killed in that moment
-    // loses those frames' changes too.
+    // frame's commit), and while the log is at its cap until then, the changes stay queued in
+    // memory and go with the next call; the result is true then, with PendingChanges() still
+    // counting them. A process killed in that moment loses those frames' changes too.
     bool CommitWithoutWaiting();
 
     // False for an in-memory store (asked for, or fallen back to).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -224,28 +225,44 @@ TEST(SettingsStore, EachCommitIsOneTransactionAndNothingReachesTheFileBefore) {
     sqlite3_close(peer);
 }
 
-// A minute of 60 Hz frames that each change 100 keys (the settings of a busy game scene). The
-// background checkpoints have to keep the write-ahead log near its threshold, or it grows by
-// hundreds of kilobytes a second for as long as the game runs and a reopen replays all of it.
+// The log is capped at about 6 MB (with a commit's pages on top); past 8 MB it is not held.
+constexpr std::uintmax_t kLogBound = 8u << 20;
+
+// What frame `frame` of the tests below stores under each of its 100 keys.
+std::string FrameValue(int frame) {
+    return Numbered("frame ", frame) + std::string(20, 'x');
+}
+
+void SetFrame(SettingsStore& store, int frame) {
+    for (int k = 0; k < 100; ++k) store.SetString(Numbered("progress.", k), FrameValue(frame));
+}
+
+void ExpectFrameStored(const std::filesystem::path& path, int frame) {
+    auto reopened = SettingsStore::Open(path);
+    for (int k = 0; k < 100; ++k) {
+        EXPECT_EQ(reopened->GetString(Numbered("progress.", k), ""), FrameValue(frame)) << "key " << k;
+    }
+}
+
+// A minute of 60 Hz frames that each change 100 keys (the settings of a busy game scene), here
+// back to back. The background checkpoints keep the write-ahead log near its threshold, or it
+// grows by hundreds of kilobytes a second for as long as the game runs and a reopen replays all
+// of it; a checkpointer that gets little time makes the commits wait at the log's cap instead.
 TEST(SettingsStore, TheWriteAheadLogStaysBoundedOverLongRuns) {
     ScratchDir dir;
     const auto path = dir / "settings.db";
     const auto wal = dir / "settings.db-wal";
-    constexpr std::uintmax_t kBound = 8u << 20;
     std::uintmax_t largest = 0;
     {
         auto store = SettingsStore::Open(path);
         for (int frame = 0; frame < 60 * 60; ++frame) {
-            for (int k = 0; k < 100; ++k) {
-                store->SetString(Numbered("progress.", k), Numbered("frame ", frame) + std::string(20, 'x'));
-            }
+            SetFrame(*store, frame);
             ASSERT_TRUE(store->Commit());
             largest = std::max(largest, std::filesystem::file_size(wal));
         }
-        EXPECT_LT(largest, kBound) << "the log reached " << largest << " bytes";
+        EXPECT_LT(largest, kLogBound) << "the log reached " << largest << " bytes";
     }
-    auto reopened = SettingsStore::Open(path);
-    EXPECT_EQ(reopened->GetString("progress.99", ""), Numbered("frame ", 60 * 60 - 1) + std::string(20, 'x'));
+    ExpectFrameStored(path, 60 * 60 - 1);
 }
 
 }  // namespace
@@ -286,10 +303,11 @@ TEST(SettingsStore, TheEndOfFrameCommitNeverWaitsForTheCheckpointer) {
 
 // Counts the disk flushes SQLite asks for, per thread, through a file-system layer put in front
 // of the default one for the life of the object (as the default, so every connection opened
-// meanwhile goes through it).
-class FlushCounter {
+// meanwhile goes through it). A Hold stops the flushes of other threads meanwhile; a RefuseOpens
+// makes their opens fail.
+class FileLayer {
 public:
-    FlushCounter() {
+    FileLayer() {
         base_ = sqlite3_vfs_find(nullptr);
         vfs_ = *base_;
         vfs_.zName = "flush-counter";
@@ -298,17 +316,70 @@ public:
         vfs_.xOpen = &Open;
         sqlite3_vfs_register(&vfs_, 1);
     }
-    ~FlushCounter() {
+    ~FileLayer() {
         sqlite3_vfs_unregister(&vfs_);
         sqlite3_vfs_register(base_, 1);
     }
-    FlushCounter(const FlushCounter&) = delete;
-    FlushCounter& operator=(const FlushCounter&) = delete;
+    FileLayer(const FileLayer&) = delete;
+    FileLayer& operator=(const FileLayer&) = delete;
 
     static int OnThisThread() { return onThisThread_; }
     static int All() { return all_.load(); }
 
+    // While it is held, a flush asked for on a thread other than the holder's waits for its
+    // release: the background checkpointer stops at its first one, in the middle of a copy.
+    class Hold {
+    public:
+        Hold() {
+            std::lock_guard lock(holdMutex_);
+            held_ = true;
+            holder_ = std::this_thread::get_id();
+        }
+        ~Hold() { Release(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        void Release() {
+            {
+                std::lock_guard lock(holdMutex_);
+                held_ = false;
+            }
+            released_.notify_all();
+        }
+    };
+    class RefuseOpens {
+    public:
+        RefuseOpens() {
+            std::lock_guard lock(holdMutex_);
+            refusing_ = true;
+            holder_ = std::this_thread::get_id();
+        }
+        ~RefuseOpens() {
+            std::lock_guard lock(holdMutex_);
+            refusing_ = false;
+        }
+        RefuseOpens(const RefuseOpens&) = delete;
+        RefuseOpens& operator=(const RefuseOpens&) = delete;
+    };
+    // Flushes that have waited for a Hold.
+    static int Held() {
+        std::lock_guard lock(holdMutex_);
+        return heldFlushes_;
+    }
+    // Waits until more than `count` flushes have waited for a Hold.
+    static void AwaitHeld(int count) {
+        std::unique_lock lock(holdMutex_);
+        released_.wait(lock, [&] { return heldFlushes_ > count; });
+    }
+
 private:
+    static void WaitWhileHeld() {
+        std::unique_lock lock(holdMutex_);
+        if (!held_ || std::this_thread::get_id() == holder_) return;
+        ++heldFlushes_;
+        released_.notify_all();
+        released_.wait(lock, [] { return !held_; });
+    }
+
     struct File {
         sqlite3_file file;
         sqlite3_file* real;
@@ -319,6 +390,10 @@ private:
         auto* file = reinterpret_cast<File*>(f);
         file->real = reinterpret_cast<sqlite3_file*>(file + 1);
         file->file.pMethods = nullptr;
+        {
+            std::lock_guard lock(holdMutex_);
+            if (refusing_ && std::this_thread::get_id() != holder_) return SQLITE_CANTOPEN;
+        }
         int rc = base_->xOpen(base_, name, file->real, flags, outFlags);
         if (file->real->pMethods) {
             std::call_once(methodsMade_, [&] { MakeMethods(file->real->pMethods); });
@@ -346,6 +421,7 @@ private:
         methods_.xSync = [](sqlite3_file* f, int flags) {
             ++onThisThread_;
             ++all_;
+            WaitWhileHeld();
             return Real(f)->pMethods->xSync(Real(f), flags);
         };
         methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
@@ -392,6 +468,12 @@ private:
     static inline std::once_flag methodsMade_;
     static inline thread_local int onThisThread_ = 0;
     static inline std::atomic<int> all_{0};
+    static inline std::mutex holdMutex_;
+    static inline std::condition_variable released_;
+    static inline bool held_ = false;
+    static inline bool refusing_ = false;
+    static inline std::thread::id holder_;
+    static inline int heldFlushes_ = 0;
     sqlite3_vfs vfs_{};
 };
 
@@ -410,7 +492,7 @@ std::uint32_t LogRestarts(const std::filesystem::path& wal) {
 // wholly copied log starts it over, and flushes). Frames here come back to back, faster than the
 // disk, through several restarts of the log.
 TEST(SettingsStore, TheGameThreadNeverFlushesTheDiskInAFramesCommit) {
-    FlushCounter flushes;
+    FileLayer flushes;
     ScratchDir dir;
     const auto wal = dir / "settings.db-wal";
     std::vector<std::string> keys;
@@ -418,22 +500,133 @@ TEST(SettingsStore, TheGameThreadNeverFlushesTheDiskInAFramesCommit) {
     {
         auto store = SettingsStore::Open(dir / "settings.db");
         const std::uint32_t restartsAtOpen = LogRestarts(wal);
-        const int elsewhereAtOpen = FlushCounter::All() - FlushCounter::OnThisThread();
+        const int elsewhereAtOpen = FileLayer::All() - FileLayer::OnThisThread();
         int inCommits = 0;
         int frame = 0;
         for (; frame < 200000 && LogRestarts(wal) < restartsAtOpen + 4; ++frame) {
             for (int k = 0; k < 100; ++k)
                 store->SetString(keys[size_t((frame * 37 + k * 10) % 1000)],
                                  Numbered("frame ", frame) + std::string(80, 'x'));
-            const int before = FlushCounter::OnThisThread();
+            const int before = FileLayer::OnThisThread();
             ASSERT_TRUE(store->CommitWithoutWaiting());
-            inCommits += FlushCounter::OnThisThread() - before;
+            inCommits += FileLayer::OnThisThread() - before;
         }
         EXPECT_EQ(inCommits, 0) << "over " << frame << " frames";
         EXPECT_GE(LogRestarts(wal), restartsAtOpen + 4)
             << "the log did not start over within " << frame << " frames";
-        EXPECT_GT(FlushCounter::All() - FlushCounter::OnThisThread(), elsewhereAtOpen);
+        EXPECT_GT(FileLayer::All() - FileLayer::OnThisThread(), elsewhereAtOpen);
     }
+}
+
+// A checkpointer that gets no time at all (here stopped at its first flush): the end-of-frame
+// commits write until the log reaches its cap, then keep their changes queued (each key once)
+// without waiting; a commit that has to land waits for the checkpointer and lands in a log
+// started over. Nothing is lost.
+TEST(SettingsStore, AStalledCheckpointerStopsTheLogAtItsCap) {
+    FileLayer flushes;
+    ScratchDir dir;
+    const auto path = dir / "settings.db";
+    const auto wal = dir / "settings.db-wal";
+    constexpr int kFrames = 3000;  // some 35 MB of log if nothing held it
+    {
+        auto store = SettingsStore::Open(path);
+        const int heldBefore = FileLayer::Held();
+        FileLayer::Hold checkpointerStopped;
+        std::uintmax_t largest = 0;
+        std::size_t mostQueued = 0;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            SetFrame(*store, frame);
+            ASSERT_TRUE(store->CommitWithoutWaiting());
+            largest = std::max(largest, std::filesystem::file_size(wal));
+            mostQueued = std::max(mostQueued, store->PendingChanges());
+        }
+        // However late the checkpointer came to its flush, it has not started the log over.
+        FileLayer::AwaitHeld(heldBefore);
+        EXPECT_LT(largest, kLogBound) << "the log reached " << largest << " bytes";
+        EXPECT_EQ(store->PendingChanges(), 100u);
+        EXPECT_EQ(mostQueued, 100u);
+
+        const std::uint32_t restarts = LogRestarts(wal);
+        checkpointerStopped.Release();
+        ASSERT_TRUE(store->Commit());
+        EXPECT_EQ(store->PendingChanges(), 0u);
+        EXPECT_GT(LogRestarts(wal), restarts);
+        // The checkpointer's write that started the log over, then this commit.
+        EXPECT_EQ(CommittedTransactionsInLog(wal), 2);
+    }
+    ExpectFrameStored(path, kFrames - 1);
+}
+
+// Commits (each waiting for an attempt of the checkpointer at the cap) until the log is past
+// 8 MB, from frame `frame` on; they go on past the cap with one report that gives `reason`.
+void ExpectCommitsGoPastTheCap(SettingsStore& store, const std::filesystem::path& path, int& frame,
+                               const std::string& reason) {
+    const auto wal = path.parent_path() / "settings.db-wal";
+    StderrCapture capture;
+    const int first = frame;
+    for (; frame < first + 20000 && std::filesystem::file_size(wal) < kLogBound; ++frame) {
+        SetFrame(store, frame);
+        ASSERT_TRUE(store.Commit());
+    }
+    EXPECT_GE(std::filesystem::file_size(wal), kLogBound) << "after " << frame - first << " frames";
+    std::string err = capture.Stop();
+    EXPECT_EQ(StderrCapture::Lines(err), 1) << err;
+    EXPECT_NE(err.find(path.string()), std::string::npos) << err;
+    EXPECT_NE(err.find(reason), std::string::npos) << err;
+}
+
+// Once the checkpointer can do its work again, a waiting commit finds the log started over.
+void ExpectTheLogStartsOverAgain(SettingsStore& store, int frame) {
+    const auto wal = store.file().parent_path() / "settings.db-wal";
+    const std::uint32_t restarts = LogRestarts(wal);
+    SetFrame(store, frame);
+    ASSERT_TRUE(store.Commit());
+    EXPECT_GT(LogRestarts(wal), restarts);
+    EXPECT_EQ(CommittedTransactionsInLog(wal), 2);
+}
+
+// Another connection that keeps reading an old state of the store keeps the checkpointer from
+// copying the log: commits go on past the cap rather than wait for ever, with one report.
+TEST(SettingsStore, CommitsGoPastTheCapWhileAReaderKeepsTheLog) {
+    ScratchDir dir;
+    const auto path = dir / "settings.db";
+    auto store = SettingsStore::Open(path);
+    store->SetInt("early", 1);
+    ASSERT_TRUE(store->Commit());
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    int frame = 0;
+    ExpectCommitsGoPastTheCap(*store, path, frame, "reading");
+    ASSERT_EQ(sqlite3_exec(reader, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(reader);
+    ExpectTheLogStartsOverAgain(*store, frame);
+    store.reset();
+    ExpectFrameStored(path, frame);
+    EXPECT_EQ(SettingsStore::Open(path)->GetInt("early"), 1);
+}
+
+// A checkpointer that cannot open the store never starts the log over: once it has failed at
+// the cap, the end-of-frame commits write past the cap too instead of queueing for ever.
+TEST(SettingsStore, CommitsGoPastTheCapWhenTheCheckpointerCannotOpenTheStore) {
+    FileLayer layer;
+    ScratchDir dir;
+    const auto path = dir / "settings.db";
+    auto store = SettingsStore::Open(path);
+    int frame = 0;
+    {
+        FileLayer::RefuseOpens refused;
+        ExpectCommitsGoPastTheCap(*store, path, frame, "cannot be opened");
+        for (int more = 0; more < 3; ++more, ++frame) {
+            SetFrame(*store, frame);
+            ASSERT_TRUE(store->CommitWithoutWaiting());
+            EXPECT_EQ(store->PendingChanges(), 0u);
+        }
+    }
+    ExpectTheLogStartsOverAgain(*store, frame);
+    store.reset();
+    ExpectFrameStored(path, frame);
 }
 
 // A commit writes its rows many to a statement, in statements of a few sizes; every count of
