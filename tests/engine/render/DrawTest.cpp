@@ -19,6 +19,26 @@ namespace {
 
 using DrawTest = RenderTest;
 
+// One frame of a red box in front of a camera; the pixel at the screen's centre, read back.
+Color32 DrawARedBoxAndReadTheCentre(Runtime& rt, const std::shared_ptr<Mesh>& mesh) {
+    GameObject* cam = GameObject::Create("Camera");
+    cam->transform()->SetPosition({0, 0, -5});
+    cam->AddComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
+    GameObject* box = GameObject::Create("Box");
+    box->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    auto m = Material::Create("Unlit");
+    m->SetColor(Color::red());
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+    rt.Frame();
+    ScreenImage img;
+    if (!Graphics::ReadScreenPixels(img)) {
+        ADD_FAILURE() << "the screen cannot be read back";
+        return {};
+    }
+    const std::size_t mid = (std::size_t(img.height / 2) * std::size_t(img.width) + std::size_t(img.width / 2)) * 4;
+    return {img.rgba[mid], img.rgba[mid + 1], img.rgba[mid + 2], img.rgba[mid + 3]};
+}
+
 // Each level of a texture's mip chain, read back from the GPU as RGBA bytes.
 std::vector<std::vector<Color32>> MipLevels(unsigned tex, std::vector<std::pair<int, int>>& sizes) {
     std::vector<std::vector<Color32>> levels;
@@ -301,19 +321,7 @@ TEST(RenderRuntime, MeshesOutliveARuntimeAndDrawInTheNext) {
     for (int run = 0; run < 2; ++run) {
         Runtime rt;
         if (!rt.RequireSystem<RenderSystem>().available()) GTEST_SKIP() << "no GL context on this machine";
-        GameObject* cam = GameObject::Create("Camera");
-        cam->transform()->SetPosition({0, 0, -5});
-        cam->AddComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
-        GameObject* box = GameObject::Create("Box");
-        box->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
-        auto m = Material::Create("Unlit");
-        m->SetColor(Color::red());
-        box->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
-        rt.Frame();
-        ScreenImage img;
-        ASSERT_TRUE(Graphics::ReadScreenPixels(img));
-        std::size_t mid = (std::size_t(kSize / 2) * kSize + kSize / 2) * 4;
-        EXPECT_GT(img.rgba[mid], 200) << "run " << run;
+        EXPECT_GT(DrawARedBoxAndReadTheCentre(rt, mesh).r, 200) << "run " << run;
     }
     Screen::SetResolution(1280, 720);
 }
@@ -333,20 +341,9 @@ TEST(RenderRuntime, AContextMadeOnAWorkerDrawsOnTheGameThread) {
         if (!rs.available()) GTEST_SKIP() << "no GL context on this machine";
         EXPECT_EQ(rs.display()->kind(), Display::Kind::Headless);
         preparation.reset();  // the context now belongs to the display
-        GameObject* cam = GameObject::Create("Camera");
-        cam->transform()->SetPosition({0, 0, -5});
-        cam->AddComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
-        GameObject* box = GameObject::Create("Box");
-        box->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreateBox());
-        auto m = Material::Create("Unlit");
-        m->SetColor(Color::red());
-        box->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
-        rt.Frame();
-        ScreenImage img;
-        ASSERT_TRUE(Graphics::ReadScreenPixels(img));
-        const std::size_t mid = (std::size_t(kSize / 2) * kSize + kSize / 2) * 4;
-        EXPECT_GT(img.rgba[mid], 200);
-        EXPECT_LT(img.rgba[mid + 1], 50);
+        const Color32 centre = DrawARedBoxAndReadTheCentre(rt, Mesh::CreateBox());
+        EXPECT_GT(centre.r, 200);
+        EXPECT_LT(centre.g, 50);
     }
     Screen::SetResolution(1280, 720);
 }
