@@ -71,9 +71,8 @@ struct RenderSystem::Prepared {
     float distance = 0;
     std::size_t instance = 0;  // index of its record in instanceData_
     std::uint64_t batch = 0;   // the material's batch key
-    // Opaque items: the draws that can merge with this one form a group; the group's nearest
-    // view distance and its first position in collection order decide where it is drawn.
-    float groupDistance = 0;
+    // Opaque items: the draws that can merge with this one form a group, drawn where its first
+    // member came in collection order.
     std::size_t group = 0;
 };
 
@@ -571,12 +570,12 @@ void RenderSystem::PrepareItems(Camera& cam, const Matrix4x4& viewProj, const Ve
         p.distance = Vector3::Dot(d.model.GetPosition() - camPos, camFwd);
         items.push_back(p);
     }
-    // Opaque queues draw front to back, so that the depth test rejects what nearer surfaces
-    // already cover before it is shaded, while draws that can merge into one instanced draw stay
-    // together: each group is placed by its nearest member. Groups are found by sorting indices
-    // on the merge key (addresses only bring equal keys together); their order depends only on
-    // distances and on the collection order (the renderers' registration order), so the same
-    // scene draws in the same order on every run.
+    // Within an opaque queue, draws that can merge into one instanced draw go together, and the
+    // groups follow the collection order (the renderers' registration order) of their first
+    // members. Groups are found by sorting indices on the merge key, where addresses only bring
+    // equal keys together: an order taken from addresses would change from run to run, and
+    // coplanar surfaces would then tie differently. (Drawing the groups front to back, by their
+    // nearest members, saved under 1 % of the software rasteriser's shading of a frame.)
     auto mergeKeyLess = [&items](std::size_t ia, std::size_t ib) {
         const Prepared& a = items[ia];
         const Prepared& b = items[ib];
@@ -603,12 +602,7 @@ void RenderSystem::PrepareItems(Camera& cam, const Matrix4x4& viewProj, const Ve
         std::size_t e = r + 1;
         while (e < groupOrder_.size() && merges(groupOrder_[r], groupOrder_[e])) ++e;
         // Indices ascend within a run, so its first is the group's first in collection order.
-        float nearest = items[groupOrder_[r]].distance;
-        for (std::size_t k = r + 1; k < e; ++k) nearest = std::min(nearest, items[groupOrder_[k]].distance);
-        for (std::size_t k = r; k < e; ++k) {
-            items[groupOrder_[k]].group = groupOrder_[r];
-            items[groupOrder_[k]].groupDistance = nearest;
-        }
+        for (std::size_t k = r; k < e; ++k) items[groupOrder_[k]].group = groupOrder_[r];
         r = e;
     }
     std::stable_sort(items.begin(), items.end(), [](const Prepared& a, const Prepared& b) {
@@ -616,7 +610,6 @@ void RenderSystem::PrepareItems(Camera& cam, const Matrix4x4& viewProj, const Ve
         if (ta != tb) return tb;
         if (!ta) {
             if (a.queue != b.queue) return a.queue < b.queue;
-            if (a.groupDistance != b.groupDistance) return a.groupDistance < b.groupDistance;
             return a.group < b.group;
         }
         if (a.item.sortingOrder != b.item.sortingOrder) return a.item.sortingOrder < b.item.sortingOrder;

@@ -295,8 +295,8 @@ TEST_F(DrawTest, CoplanarOpaqueSurfacesTieByRegistrationOrderWhateverTheirMeshes
     }
 }
 
-// Opaque draws go front to back by group: a draw that would merge with a farther one keeps it,
-// even with another mesh standing between them in depth.
+// Draws that can merge stay one call even when another mesh came between them, in registration
+// order and in depth.
 TEST_F(DrawTest, DrawsThatMergeStayOneCallWhenAnotherMeshLiesBetweenThem) {
     MakeCamera();
     auto box = Mesh::CreateBox({0.6f, 0.6f, 0.6f});
