@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -70,6 +71,9 @@ struct RenderSystem::Prepared {
     float distance = 0;
     std::size_t instance = 0;  // index of its record in instanceData_
     std::uint64_t batch = 0;   // the material's batch key
+    // Opaque items: the draws that can merge with this one form a group, drawn where its first
+    // member came in collection order.
+    std::size_t group = 0;
 };
 
 RenderSystem::RenderSystem() {
@@ -566,16 +570,47 @@ void RenderSystem::PrepareItems(Camera& cam, const Matrix4x4& viewProj, const Ve
         p.distance = Vector3::Dot(d.model.GetPosition() - camPos, camFwd);
         items.push_back(p);
     }
+    // Within an opaque queue, draws that can merge into one instanced draw go together, and the
+    // groups follow the collection order (the renderers' registration order) of their first
+    // members. Groups are found by sorting indices on the merge key, where addresses only bring
+    // equal keys together: an order taken from addresses would change from run to run, and
+    // coplanar surfaces would then tie differently. (Drawing the groups front to back, by their
+    // nearest members, saved under 1 % of the software rasteriser's shading of a frame.)
+    auto mergeKeyLess = [&items](std::size_t ia, std::size_t ib) {
+        const Prepared& a = items[ia];
+        const Prepared& b = items[ib];
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.program != b.program) return std::less<const ShaderProgram*>{}(a.program, b.program);
+        if (a.batch != b.batch) return a.batch < b.batch;
+        if (a.item.mesh != b.item.mesh) return std::less<const Mesh*>{}(a.item.mesh, b.item.mesh);
+        if (a.item.subMesh != b.item.subMesh) return a.item.subMesh < b.item.subMesh;
+        if (a.item.billboard != b.item.billboard) return a.item.billboard < b.item.billboard;
+        return ia < ib;
+    };
+    auto merges = [&items](std::size_t ia, std::size_t ib) {
+        const Prepared& a = items[ia];
+        const Prepared& b = items[ib];
+        return a.item.overridesInstanceable && b.item.overridesInstanceable && a.queue == b.queue &&
+               a.program == b.program && a.batch == b.batch && a.item.mesh == b.item.mesh &&
+               a.item.subMesh == b.item.subMesh && a.item.billboard == b.item.billboard;
+    };
+    groupOrder_.clear();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].queue < kTransparentQueue) groupOrder_.push_back(i);
+    std::sort(groupOrder_.begin(), groupOrder_.end(), mergeKeyLess);
+    for (std::size_t r = 0; r < groupOrder_.size();) {
+        std::size_t e = r + 1;
+        while (e < groupOrder_.size() && merges(groupOrder_[r], groupOrder_[e])) ++e;
+        // Indices ascend within a run, so its first is the group's first in collection order.
+        for (std::size_t k = r; k < e; ++k) items[groupOrder_[k]].group = groupOrder_[r];
+        r = e;
+    }
     std::stable_sort(items.begin(), items.end(), [](const Prepared& a, const Prepared& b) {
         bool ta = a.queue >= kTransparentQueue, tb = b.queue >= kTransparentQueue;
         if (ta != tb) return tb;
         if (!ta) {
             if (a.queue != b.queue) return a.queue < b.queue;
-            if (a.program != b.program) return a.program < b.program;
-            if (a.batch != b.batch) return a.batch < b.batch;
-            if (a.item.mesh != b.item.mesh) return a.item.mesh < b.item.mesh;
-            if (a.item.subMesh != b.item.subMesh) return a.item.subMesh < b.item.subMesh;
-            return a.item.overridesInstanceable > b.item.overridesInstanceable;
+            return a.group < b.group;
         }
         if (a.item.sortingOrder != b.item.sortingOrder) return a.item.sortingOrder < b.item.sortingOrder;
         if (a.queue != b.queue) return a.queue < b.queue;

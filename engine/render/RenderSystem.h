@@ -99,6 +99,7 @@ private:
     void UploadInstances();
     void DrawSky(const Camera& cam, const Matrix4x4& view, const Matrix4x4& viewProj);
 
+    std::vector<std::size_t> groupOrder_;  // PrepareItems' scratch: opaque items by merge key
     std::unique_ptr<Display> display_;
     bool ok_ = false;
     bool warnedNoCamera_ = false;  // said once per runtime

@@ -280,6 +280,57 @@ TEST_F(DrawTest, ViewportRectsAndDepthOrderComposeTwoCameras) {
     EXPECT_TRUE(Grab().At(100, 100).Reddish());
 }
 
+// Two coplanar quads tie in the depth test (which passes on equal depth), so the one drawn last
+// shows. Which one that is must follow the order the renderers came, not where their meshes
+// happen to lie in memory.
+TEST_F(DrawTest, CoplanarOpaqueSurfacesTieByRegistrationOrderWhateverTheirMeshes) {
+    MakeCamera();
+    struct Case {
+        bool redMeshFirst;      // which mesh is made (allocated) first
+        bool redRendererFirst;  // which renderer is enabled first
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const Case& c : cases) {
+        std::shared_ptr<Mesh> first = Mesh::CreateQuad({2, 2});
+        std::shared_ptr<Mesh> second = Mesh::CreateQuad({2, 2});
+        std::shared_ptr<Mesh> redMesh = c.redMeshFirst ? first : second;
+        std::shared_ptr<Mesh> greenMesh = c.redMeshFirst ? second : first;
+        MeshRenderer* red = nullptr;
+        MeshRenderer* green = nullptr;
+        if (c.redRendererFirst) {
+            red = MakeObject("Red", redMesh, Unlit(Color::red()));
+            green = MakeObject("Green", greenMesh, Unlit(Color::green()));
+        } else {
+            green = MakeObject("Green", greenMesh, Unlit(Color::green()));
+            red = MakeObject("Red", redMesh, Unlit(Color::red()));
+        }
+        const Pixel centre = Grab().At(kSize / 2, kSize / 2);
+        const std::string label = std::string("red mesh ") + (c.redMeshFirst ? "first" : "second") +
+                                  ", red renderer " + (c.redRendererFirst ? "first" : "second");
+        if (c.redRendererFirst)
+            EXPECT_TRUE(centre.Greenish()) << label;
+        else
+            EXPECT_TRUE(centre.Reddish()) << label;
+        red->gameObject()->SetActive(false);
+        green->gameObject()->SetActive(false);
+    }
+}
+
+// Draws that can merge stay one call even when another mesh came between them, in registration
+// order and in depth.
+TEST_F(DrawTest, DrawsThatMergeStayOneCallWhenAnotherMeshLiesBetweenThem) {
+    MakeCamera();
+    auto box = Mesh::CreateBox({0.6f, 0.6f, 0.6f});
+    auto white = Unlit(Color::white());
+    MakeObject("Near", box, white, {-1.5f, 0, 0});
+    MakeObject("Between", Mesh::CreateBox({0.7f, 0.7f, 0.7f}), Unlit(Color::green()), {0, 0, 2});
+    MakeObject("Far", box, white, {1.5f, 0, 4});
+    Frame f = Grab();
+    EXPECT_TRUE(f.Count([](Pixel p) { return p.White(); }) > 0);
+    EXPECT_TRUE(f.At(kSize / 2, kSize / 2).Greenish());
+    EXPECT_EQ(Graphics::lastFrameStats().drawCalls, 2);
+    EXPECT_EQ(Graphics::lastFrameStats().instances, 3);
+}
+
 TEST_F(DrawTest, FortyCarsOfTenPartsBatchWithinTheDrawCallBudget) {
     MakeCamera()->transform()->SetPosition({0, 20, -60});
     Camera::main()->transform()->SetEulerAngles({15, 0, 0});
