@@ -4,7 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <cstdint>
+#include <tuple>
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -576,23 +577,18 @@ void RenderSystem::PrepareItems(Camera& cam, const Matrix4x4& viewProj, const Ve
     // equal keys together: an order taken from addresses would change from run to run, and
     // coplanar surfaces would then tie differently. (Drawing the groups front to back, by their
     // nearest members, saved under 1 % of the software rasteriser's shading of a frame.)
-    auto mergeKeyLess = [&items](std::size_t ia, std::size_t ib) {
-        const Prepared& a = items[ia];
-        const Prepared& b = items[ib];
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.program != b.program) return std::less<const ShaderProgram*>{}(a.program, b.program);
-        if (a.batch != b.batch) return a.batch < b.batch;
-        if (a.item.mesh != b.item.mesh) return std::less<const Mesh*>{}(a.item.mesh, b.item.mesh);
-        if (a.item.subMesh != b.item.subMesh) return a.item.subMesh < b.item.subMesh;
-        if (a.item.billboard != b.item.billboard) return a.item.billboard < b.item.billboard;
-        return ia < ib;
+    auto mergeKey = [&items](std::size_t i) {
+        const Prepared& p = items[i];
+        return std::tuple(p.queue, reinterpret_cast<std::uintptr_t>(p.program), p.batch,
+                          reinterpret_cast<std::uintptr_t>(p.item.mesh), p.item.subMesh, p.item.billboard);
     };
-    auto merges = [&items](std::size_t ia, std::size_t ib) {
-        const Prepared& a = items[ia];
-        const Prepared& b = items[ib];
-        return a.item.overridesInstanceable && b.item.overridesInstanceable && a.queue == b.queue &&
-               a.program == b.program && a.batch == b.batch && a.item.mesh == b.item.mesh &&
-               a.item.subMesh == b.item.subMesh && a.item.billboard == b.item.billboard;
+    auto mergeKeyLess = [&mergeKey](std::size_t ia, std::size_t ib) {
+        const auto ka = mergeKey(ia), kb = mergeKey(ib);
+        return ka != kb ? ka < kb : ia < ib;
+    };
+    auto merges = [&items, &mergeKey](std::size_t ia, std::size_t ib) {
+        return items[ia].item.overridesInstanceable && items[ib].item.overridesInstanceable &&
+               mergeKey(ia) == mergeKey(ib);
     };
     groupOrder_.clear();
     for (std::size_t i = 0; i < items.size(); ++i)

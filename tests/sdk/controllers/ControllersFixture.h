@@ -129,6 +129,18 @@ protected:
         for (double t = 0; t < seconds && !done(); t += 0.1) Run(0.1);
         return done();
     }
+    // Started, past the first plays, with an interstitial loaded: the next request is shown once
+    // InterstitialDue() has put the interval and count behind it.
+    void StartWithAnInterstitialLoaded() {
+        Start();
+        Run(0.2);
+        engine::Settings::SetInt("Levels_Played", 3);
+        provider.interstitialReady = true;
+    }
+    static void InterstitialDue() {
+        SharedController::timeFromLastInterstitial = 50;
+        InterstitialController::interstitialCount = 0;
+    }
     std::vector<nlohmann::json> Decisions(const std::string& controller) const {
         std::vector<nlohmann::json> out;
         for (const auto& l : engine::Trace::captured())

@@ -283,14 +283,10 @@ TEST_F(ControllersTest, InterstitialRules) {
 }
 
 TEST_F(ControllersTest, AClosedInterstitialAnswersOnceAndRestartsTheIntervalAFailedOneDoesNot) {
-    Start();
-    Run(0.2);
-    engine::Settings::SetInt("Levels_Played", 3);
-    provider.interstitialReady = true;
+    StartWithAnInterstitialLoaded();
     for (const bool closes : {true, false}) {
         SCOPED_TRACE(closes ? "closed" : "failed");
-        SharedController::timeFromLastInterstitial = 50;
-        InterstitialController::interstitialCount = 0;
+        InterstitialDue();
         int called = 0;
         InterstitialController::ShowInterstitial(InterstitialVariant::I_COLLECT, [&] { ++called; });
         EXPECT_EQ(called, 0);
@@ -309,14 +305,10 @@ TEST_F(ControllersTest, AClosedInterstitialAnswersOnceAndRestartsTheIntervalAFai
 }
 
 TEST_F(ControllersTest, ASecondInterstitialRequestWhileOneIsUpIsAnsweredAtOnceAndTheFirstKeepsItsAnswer) {
-    Start();
-    Run(0.2);
-    engine::Settings::SetInt("Levels_Played", 3);
-    provider.interstitialReady = true;
+    StartWithAnInterstitialLoaded();
     for (const bool closes : {true, false}) {
         SCOPED_TRACE(closes ? "closed" : "failed");
-        SharedController::timeFromLastInterstitial = 50;
-        InterstitialController::interstitialCount = 0;
+        InterstitialDue();
         std::vector<std::string> heard;
         InterstitialController::ShowInterstitial(InterstitialVariant::I_COLLECT, [&] { heard.push_back("collect"); });
         InterstitialController::ShowInterstitial(InterstitialVariant::I_LEVEL_FAIL, [&] { heard.push_back("fail"); });
